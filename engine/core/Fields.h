@@ -1,0 +1,103 @@
+#pragma once
+// Authored field values of components. A component lists its fields once in
+// VisitFields; the same list serves loading authored values from content,
+// rewiring references inside a copied object tree, and tests.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Object;
+class Transform;
+class Component;
+
+/// How a visitor reads and writes one reference slot of a component type.
+struct RefOps {
+  void (*set)(void* slot, Component* value);
+  Component* (*get)(void* slot);
+  bool (*accepts)(Component* candidate);
+  const char* typeName;
+};
+
+/// How a visitor reads and writes a list of component references.
+struct RefListOps {
+  size_t (*size)(void* list);
+  void (*resize)(void* list, size_t n);
+  void (*set)(void* list, size_t i, Component* value);
+  Component* (*get)(void* list, size_t i);
+  bool (*accepts)(Component* candidate);
+  const char* typeName;
+};
+
+template <class T>
+struct RefOpsFor {
+  static void Set(void* s, Component* c) { *static_cast<T**>(s) = dynamic_cast<T*>(c); }
+  static Component* Get(void* s) { return *static_cast<T**>(s); }
+  static bool Accepts(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
+  static size_t Size(void* l) { return static_cast<std::vector<T*>*>(l)->size(); }
+  static void Resize(void* l, size_t n) { static_cast<std::vector<T*>*>(l)->resize(n, nullptr); }
+  static void SetAt(void* l, size_t i, Component* c) {
+    (*static_cast<std::vector<T*>*>(l))[i] = dynamic_cast<T*>(c);
+  }
+  static Component* GetAt(void* l, size_t i) { return (*static_cast<std::vector<T*>*>(l))[i]; }
+};
+
+/// Visits the authored fields of a component by name.
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  virtual void Field(const char* name, bool& v) = 0;
+  virtual void Field(const char* name, int& v) = 0;
+  virtual void Field(const char* name, float& v) = 0;
+  virtual void Field(const char* name, std::string& v) = 0;
+  virtual void Field(const char* name, Vector3& v) = 0;
+  virtual void Field(const char* name, Color& v) = 0;
+  virtual void Field(const char* name, std::vector<float>& v) = 0;
+  virtual void Field(const char* name, std::vector<int>& v) = 0;
+  virtual void Field(const char* name, std::vector<Color>& v) = 0;
+  /// A scene object in the same scene (or inside the same template).
+  virtual void ObjectRef(const char* name, Object*& v) = 0;
+  /// A list of scene objects.
+  virtual void ObjectRefList(const char* name, std::vector<Object*>& v) = 0;
+  /// A transform (of a scene object).
+  virtual void TransformRef(const char* name, Transform*& v) = 0;
+  /// A template: an object tree that is only ever copied, never live.
+  virtual void TemplateRef(const char* name, const Object*& v) = 0;
+  /// A list of templates.
+  virtual void TemplateRefList(const char* name, std::vector<const Object*>& v) = 0;
+  /// A component of a given type on a scene object.
+  virtual void ComponentRef(const char* name, void* slot, const RefOps& ops) = 0;
+  /// A list of components of a given type.
+  virtual void ComponentRefList(const char* name, void* list, const RefListOps& ops) = 0;
+
+  /// Any reference: object, transform or a component type.
+  template <class T>
+  void Ref(const char* name, T*& v) {
+    if constexpr (std::is_same_v<T, Object>) {
+      ObjectRef(name, v);
+    } else if constexpr (std::is_same_v<T, Transform>) {
+      TransformRef(name, v);
+    } else {
+      static const RefOps ops{&RefOpsFor<T>::Set, &RefOpsFor<T>::Get, &RefOpsFor<T>::Accepts,
+                              T::kTypeName};
+      ComponentRef(name, &v, ops);
+    }
+  }
+  /// Any list of component references.
+  template <class T>
+  void RefList(const char* name, std::vector<T*>& v) {
+    if constexpr (std::is_same_v<T, Object>) {
+      ObjectRefList(name, v);
+    } else {
+      static const RefListOps ops{&RefOpsFor<T>::Size,  &RefOpsFor<T>::Resize,
+                                  &RefOpsFor<T>::SetAt, &RefOpsFor<T>::GetAt,
+                                  &RefOpsFor<T>::Accepts, T::kTypeName};
+      ComponentRefList(name, &v, ops);
+    }
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "engine/core/Object.h"
+
+#include <atomic>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> gNextId{1};
+}  // namespace
+
+uint64_t NextEngineId() { return gNextId.fetch_add(1, std::memory_order_relaxed); }
+
+Object::Object(Scene& scene, std::string name, bool isTemplate)
+    : _scene(&scene), _name(std::move(name)), _isTemplate(isTemplate), _id(NextEngineId()) {}
+
+Object::~Object() = default;
+
+void Object::SetActive(bool active) {
+  if (_activeSelf == active) return;
+  _activeSelf = active;
+  RefreshActive();
+}
+
+Component& Object::AttachComponent(std::unique_ptr<Component> c) {
+  c->_object = this;
+  c->_id = NextEngineId();
+  Component& ref = *c;
+  _components.push_back(std::move(c));
+  if (_activeInHierarchy) {
+    ref._awoken = true;
+    ref.Awake();
+    if (ref._enabled && _activeInHierarchy && !ref._enabledCalled) {
+      ref._enabledCalled = true;
+      ref.OnEnable();
+      _scene->Register(ref);
+    }
+  }
+  return ref;
+}
+
+Object* Object::Find(std::string_view path) const {
+  Transform* t = _transform.Find(path);
+  return t ? &t->object() : nullptr;
+}
+
+void Object::OnParentChanged() { RefreshActive(); }
+
+void Object::RefreshActive() {
+  const Transform* parent = _transform.parent();
+  const bool parentActive = parent ? parent->object()._activeInHierarchy : true;
+  const bool now =
+      !_isTemplate && !_destroyed && !_scene->loading() && _activeSelf && parentActive;
+  if (now == _activeInHierarchy) return;
+  _activeInHierarchy = now;
+  if (now) {
+    ActivateComponents();
+  } else {
+    DeactivateComponents();
+  }
+  // Index loop: an activation step may add children.
+  for (size_t i = 0; i < _transform.children().size(); ++i) {
+    _transform.children()[i]->object().RefreshActive();
+  }
+}
+
+void Object::ActivateComponents() {
+  for (size_t i = 0; i < _components.size() && _activeInHierarchy; ++i) {
+    Component& c = *_components[i];
+    if (!c._awoken) {
+      c._awoken = true;
+      c.Awake();
+    }
+    if (c._enabled && _activeInHierarchy && !c._enabledCalled) {
+      c._enabledCalled = true;
+      c.OnEnable();
+      _scene->Register(c);
+    }
+  }
+}
+
+void Object::DeactivateComponents() {
+  for (size_t i = 0; i < _components.size(); ++i) {
+    Component& c = *_components[i];
+    if (c._enabledCalled) {
+      c._enabledCalled = false;
+      _scene->Unregister(c);
+      _scene->scheduler().StopRoutines(c);
+      c.OnDisable();
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,353 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+namespace {
+
+bool RunsBefore(const Component* a, const Component* b) {
+  const int oa = a->Order(), ob = b->Order();
+  return oa != ob ? oa < ob : a->id() < b->id();
+}
+
+// Rewires references that point into the copied tree so they point into the copy.
+class RemapVisitor final : public FieldVisitor {
+ public:
+  explicit RemapVisitor(const std::unordered_map<const Object*, Object*>& map) : _map(map) {}
+  void Field(const char*, bool&) override {}
+  void Field(const char*, int&) override {}
+  void Field(const char*, float&) override {}
+  void Field(const char*, std::string&) override {}
+  void Field(const char*, Vector3&) override {}
+  void Field(const char*, Color&) override {}
+  void Field(const char*, std::vector<float>&) override {}
+  void Field(const char*, std::vector<int>&) override {}
+  void Field(const char*, std::vector<Color>&) override {}
+  void ObjectRef(const char*, Object*& v) override { v = Map(v); }
+  void ObjectRefList(const char*, std::vector<Object*>& v) override {
+    for (Object*& o : v) o = Map(o);
+  }
+  void TransformRef(const char*, Transform*& v) override {
+    if (v) v = &Map(&v->object())->transform();
+  }
+  void TemplateRef(const char*, const Object*&) override {}
+  void TemplateRefList(const char*, std::vector<const Object*>&) override {}
+  void ComponentRef(const char*, void* slot, const RefOps& ops) override {
+    ops.set(slot, MapComponent(ops.get(slot)));
+  }
+  void ComponentRefList(const char*, void* list, const RefListOps& ops) override {
+    for (size_t i = 0; i < ops.size(list); ++i) ops.set(list, i, MapComponent(ops.get(list, i)));
+  }
+
+ private:
+  Object* Map(Object* o) const {
+    if (!o) return o;
+    auto it = _map.find(o);
+    return it == _map.end() ? o : it->second;
+  }
+  Component* MapComponent(Component* c) const {
+    if (!c) return c;
+    auto it = _map.find(&c->gameObject());
+    if (it == _map.end()) return c;
+    const auto& from = c->gameObject().components();
+    const auto& to = it->second->components();
+    for (size_t i = 0; i < from.size() && i < to.size(); ++i) {
+      if (from[i].get() == c) return to[i].get();
+    }
+    return c;
+  }
+  const std::unordered_map<const Object*, Object*>& _map;
+};
+
+}  // namespace
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+  Clear();
+  _templates.clear();
+}
+
+Object& Scene::NewObject(std::string name, bool isTemplate, Transform* parent) {
+  auto obj = std::make_unique<Object>(*this, std::move(name), isTemplate);
+  Object& ref = *obj;
+  if (isTemplate) {
+    _templates.push_back(std::move(obj));
+  } else {
+    _slot[&ref] = _objects.size();
+    _objects.push_back(std::move(obj));
+  }
+  if (parent) {
+    ref._transform._parent = parent;
+    parent->_children.push_back(&ref._transform);
+  }
+  return ref;
+}
+
+Object& Scene::CreateObject(std::string name, Transform* parent) {
+  assert((!parent || !parent->object().isTemplate()) && "a live object cannot sit in a template");
+  Object& o = NewObject(std::move(name), false, parent);
+  o.RefreshActive();
+  return o;
+}
+
+Object& Scene::CreateTemplate(std::string name, Transform* parent) {
+  assert((!parent || parent->object().isTemplate()) && "a template's parent must be a template");
+  return NewObject(std::move(name), true, parent);
+}
+
+Object& Scene::CloneTree(const Object& original, std::unordered_map<const Object*, Object*>& map) {
+  Object& copy = NewObject(original._name, false, nullptr);
+  copy._tag = original._tag;
+  copy._layer = original._layer;
+  copy._activeSelf = original._activeSelf;
+  copy._transform._localPosition = original._transform._localPosition;
+  copy._transform._localRotation = original._transform._localRotation;
+  copy._transform._localScale = original._transform._localScale;
+  map[&original] = &copy;
+  for (const auto& c : original._components) {
+    std::unique_ptr<Component> cc = c->Clone();
+    cc->_object = &copy;
+    cc->_id = NextEngineId();
+    copy._components.push_back(std::move(cc));
+  }
+  for (const Transform* child : original._transform._children) {
+    Object& childCopy = CloneTree(child->object(), map);
+    childCopy._transform._parent = &copy._transform;
+    copy._transform._children.push_back(&childCopy._transform);
+  }
+  return copy;
+}
+
+void Scene::RemapReferences(Object& clone, const std::unordered_map<const Object*, Object*>& map) {
+  RemapVisitor remap(map);
+  for (auto& c : clone._components) c->VisitFields(remap);
+  for (Transform* child : clone._transform._children) RemapReferences(child->object(), map);
+}
+
+Object& Scene::Instantiate(const Object& original, Transform* parent) {
+  std::unordered_map<const Object*, Object*> map;
+  Object& copy = CloneTree(original, map);
+  RemapReferences(copy, map);
+  if (parent) {
+    copy._transform._parent = parent;
+    parent->_children.push_back(&copy._transform);
+  }
+  copy.RefreshActive();
+  return copy;
+}
+
+Object& Scene::Instantiate(const Object& original, const Vector3& position,
+                           const Quaternion& rotation, Transform* parent) {
+  std::unordered_map<const Object*, Object*> map;
+  Object& copy = CloneTree(original, map);
+  RemapReferences(copy, map);
+  if (parent) {
+    copy._transform._parent = parent;
+    parent->_children.push_back(&copy._transform);
+  }
+  copy._transform.SetPosition(position);
+  copy._transform.SetRotation(rotation);
+  copy.RefreshActive();
+  return copy;
+}
+
+void Scene::MarkDestroyed(Object& o) {
+  if (o._destroyed) return;
+  o._destroyed = true;
+  for (auto& c : o._components) c->OnMarkedForDestroy();
+  for (Transform* child : o._transform._children) MarkDestroyed(child->object());
+}
+
+void Scene::Destroy(Object& object) {
+  assert(!object.isTemplate() && "templates are not destroyed during play");
+  if (object._destroyed) return;
+  MarkDestroyed(object);
+  _destroyQueue.push_back(&object);
+}
+
+void Scene::DeleteTree(Object& o) {
+  // Children first, so every parent outlives its children's destruction steps.
+  while (!o._transform._children.empty()) {
+    Object& child = o._transform._children.back()->object();
+    DeleteTree(child);
+  }
+  for (auto& c : o._components) {
+    if (c->_awoken) c->OnDestroy();
+    _scheduler.ForgetHost(*c);
+  }
+  if (Transform* p = o._transform._parent) {
+    auto& siblings = p->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &o._transform), siblings.end());
+    o._transform._parent = nullptr;
+  }
+  _pendingStarts.erase(std::remove_if(_pendingStarts.begin(), _pendingStarts.end(),
+                                      [&](Component* c) { return &c->gameObject() == &o; }),
+                       _pendingStarts.end());
+  auto it = _slot.find(&o);
+  assert(it != _slot.end());
+  const size_t index = it->second;
+  _slot.erase(it);
+  if (index != _objects.size() - 1) {
+    std::swap(_objects[index], _objects.back());
+    _slot[_objects[index].get()] = index;
+  }
+  _objects.pop_back();
+}
+
+void Scene::FlushDestroyed() {
+  // Destruction steps may mark more objects; those go in this same flush.
+  while (!_destroyQueue.empty()) {
+    std::vector<Object*> batch;
+    batch.swap(_destroyQueue);
+    for (Object* o : batch) {
+      if (_slot.find(o) == _slot.end()) continue;  // already gone with a parent
+      // Deactivation steps first (the whole tree leaves the hierarchy).
+      o->RefreshActive();
+      DeleteTree(*o);
+    }
+  }
+}
+
+void Scene::Clear() {
+  std::vector<Object*> roots;
+  for (auto& o : _objects) {
+    if (!o->_transform._parent) roots.push_back(o.get());
+  }
+  for (Object* r : roots) Destroy(*r);
+  FlushDestroyed();
+}
+
+void Scene::EndLoading(const std::vector<Object*>& rootsInOrder) {
+  _loading = false;
+  for (Object* r : rootsInOrder) r->RefreshActive();
+  for (size_t i = 0; i < _objects.size(); ++i) {
+    if (!_objects[i]->_transform._parent) _objects[i]->RefreshActive();
+  }
+}
+
+Object* Scene::Find(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  for (const auto& o : _objects) {
+    if (o->_transform._parent || o->_destroyed || o->_name != rootName) continue;
+    if (slash == std::string_view::npos) return o.get();
+    if (Object* found = o->Find(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+Object* Scene::FindWithTag(std::string_view tag) const {
+  for (const auto& o : _objects) {
+    if (!o->_destroyed && o->_activeInHierarchy && o->_tag == tag) return o.get();
+  }
+  return nullptr;
+}
+
+void Scene::Insert(PhaseList& list, Component* c) {
+  if (list.iterating) {
+    list.pendingAdd.push_back(c);
+    return;
+  }
+  auto pos = std::upper_bound(list.items.begin(), list.items.end(), c,
+                              [](const Component* a, const Component* b) {
+                                if (!b) return true;
+                                return RunsBefore(a, b);
+                              });
+  list.items.insert(pos, c);
+}
+
+void Scene::Remove(PhaseList& list, Component* c) {
+  auto pend = std::find(list.pendingAdd.begin(), list.pendingAdd.end(), c);
+  if (pend != list.pendingAdd.end()) {
+    list.pendingAdd.erase(pend);
+    return;
+  }
+  auto it = std::find(list.items.begin(), list.items.end(), c);
+  if (it == list.items.end()) return;
+  if (list.iterating) {
+    *it = nullptr;
+    list.hasHoles = true;
+  } else {
+    list.items.erase(it);
+  }
+}
+
+void Scene::Register(Component& c) {
+  const uint32_t phases = c.Phases();
+  if (phases & kPhaseFixedUpdate) Insert(_fixed, &c);
+  if (phases & kPhaseUpdate) Insert(_update, &c);
+  if (phases & kPhaseLateUpdate) Insert(_late, &c);
+  if (!c._started && !c._startQueued) {
+    c._startQueued = true;
+    _pendingStarts.push_back(&c);
+  }
+}
+
+void Scene::Unregister(Component& c) {
+  const uint32_t phases = c.Phases();
+  if (phases & kPhaseFixedUpdate) Remove(_fixed, &c);
+  if (phases & kPhaseUpdate) Remove(_update, &c);
+  if (phases & kPhaseLateUpdate) Remove(_late, &c);
+}
+
+void Scene::RunStarts() {
+  // A first-frame step may create objects whose own first-frame steps then
+  // run in this same call.
+  while (!_pendingStarts.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(_pendingStarts);
+    std::sort(batch.begin(), batch.end(), RunsBefore);
+    for (Component* c : batch) {
+      c->_startQueued = false;
+      if (c->_started || !c->_enabledCalled) {
+        // Deactivated before its first frame: it starts when it comes back.
+        continue;
+      }
+      c->_started = true;
+      c->Start();
+    }
+  }
+}
+
+void Scene::RunPhase(PhaseList& list, void (Component::*step)()) {
+  list.iterating = true;
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    Component* c = list.items[i];
+    if (c && c->_started) (c->*step)();
+  }
+  list.iterating = false;
+  if (list.hasHoles) {
+    std::erase(list.items, nullptr);
+    list.hasHoles = false;
+  }
+  if (!list.pendingAdd.empty()) {
+    std::vector<Component*> adds;
+    adds.swap(list.pendingAdd);
+    for (Component* c : adds) Insert(list, c);
+  }
+}
+
+void Scene::RunFixedUpdate() { RunPhase(_fixed, &Component::FixedUpdate); }
+void Scene::RunUpdate() { RunPhase(_update, &Component::Update); }
+void Scene::RunLateUpdate() { RunPhase(_late, &Component::LateUpdate); }
+
+void Scene::SendApplicationPause(bool paused) {
+  for (size_t i = 0; i < _objects.size(); ++i) {
+    for (auto& c : _objects[i]->_components) {
+      if (c->_awoken) c->OnApplicationPause(paused);
+    }
+  }
+}
+
+void Scene::SendApplicationQuit() {
+  for (size_t i = 0; i < _objects.size(); ++i) {
+    for (auto& c : _objects[i]->_components) {
+      if (c->_awoken) c->OnApplicationQuit();
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+// The running scene: owns its objects and templates, the time, the shared
+// random generator and the scheduler, and runs the components' phases in the
+// order the frame loop asks for them.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+/// Owns the objects of one scene and drives their components.
+class Scene {
+ public:
+  Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  Time& time() { return _time; }
+  Random& random() { return _random; }
+  Scheduler& scheduler() { return _scheduler; }
+
+  /// A new live object, active, under `parent` (nullptr: at the root).
+  Object& CreateObject(std::string name, Transform* parent = nullptr);
+  /// A new template object (never live), under a template `parent` or at the root.
+  Object& CreateTemplate(std::string name, Transform* parent = nullptr);
+  /// A live copy of `original` (a template or a live object) under `parent`,
+  /// keeping the original's local pose; its creation and activation steps run now.
+  Object& Instantiate(const Object& original, Transform* parent = nullptr);
+  /// A live copy placed at a world position and rotation under `parent`.
+  Object& Instantiate(const Object& original, const Vector3& position, const Quaternion& rotation,
+                      Transform* parent = nullptr);
+  /// Marks an object and everything below it for destruction at the end of
+  /// the frame; it leaves the physics world at once.
+  void Destroy(Object& object);
+  /// Destroys every object now (unloading the scene).
+  void Clear();
+  /// While loading, new live objects stay asleep: no step of theirs runs.
+  void BeginLoading() { _loading = true; }
+  /// Ends loading and wakes the given roots in order, then any other root.
+  void EndLoading(const std::vector<Object*>& rootsInOrder);
+  bool loading() const { return _loading; }
+
+  /// A root object by name, or an object by path "root/child/…".
+  Object* Find(std::string_view path) const;
+  /// The first live object with that tag.
+  Object* FindWithTag(std::string_view tag) const;
+  /// Live objects (not templates), including those marked for destruction.
+  size_t objectCount() const { return _objects.size(); }
+
+  // --- Phases, called by the frame loop ---------------------------------------
+  /// First-frame steps of components that have not had one, in Order.
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  /// Ends the objects marked for destruction this frame.
+  void FlushDestroyed();
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  // --- Services that components find through their scene ----------------------
+  /// Registers a service object (not owned) by its type.
+  template <class T>
+  void SetService(T* service) { _services[std::type_index(typeid(T))] = service; }
+  /// A registered service, or nullptr.
+  template <class T>
+  T* GetService() const {
+    auto it = _services.find(std::type_index(typeid(T)));
+    return it == _services.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+ private:
+  struct PhaseList {
+    std::vector<Component*> items;  // sorted by (Order, id); null = removed while iterating
+    std::vector<Component*> pendingAdd;
+    bool iterating = false;
+    bool hasHoles = false;
+  };
+
+  Object& NewObject(std::string name, bool isTemplate, Transform* parent);
+  Object& CloneTree(const Object& original, std::unordered_map<const Object*, Object*>& map);
+  void RemapReferences(Object& clone, const std::unordered_map<const Object*, Object*>& map);
+  void Register(Component& c);
+  void Unregister(Component& c);
+  void RunPhase(PhaseList& list, void (Component::*step)());
+  static void Insert(PhaseList& list, Component* c);
+  static void Remove(PhaseList& list, Component* c);
+  void MarkDestroyed(Object& o);
+  void DeleteTree(Object& o);
+
+  Time _time;
+  Random _random;
+  Scheduler _scheduler;
+  std::vector<std::unique_ptr<Object>> _objects;    // live objects; index kept in _slot
+  std::vector<std::unique_ptr<Object>> _templates;  // never live
+  std::unordered_map<const Object*, size_t> _slot;
+  std::vector<Object*> _destroyQueue;
+  std::vector<Component*> _pendingStarts;
+  PhaseList _fixed, _update, _late;
+  std::unordered_map<std::type_index, void*> _services;
+  bool _loading = false;
+
+  friend class Object;
+  friend class Component;
+};
+
+}  // namespace engine

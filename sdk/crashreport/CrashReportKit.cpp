@@ -1,0 +1,20 @@
+#include "sdk/crashreport/CrashReportKit.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/app/Trace.h"
+
+namespace sdk {
+
+void CrashReportKit::LogCustomEvent(const std::string& name, const Attributes& attributes) {
+  std::string text;
+  nlohmann::json attrs = nlohmann::json::object();
+  for (const auto& [k, v] : attributes) {
+    text += " " + k + "=" + v;
+    attrs[k] = v;
+  }
+  spdlog::info("[crash-report] custom event {}{}", name, text);
+  engine::Trace::Get().Emit("crash_report_event", {{"name", name}, {"attributes", attrs}});
+}
+
+}  // namespace sdk

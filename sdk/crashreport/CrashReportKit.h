@@ -1,0 +1,19 @@
+#pragma once
+// Stands where a phone's crash-reporting kit would: only its custom-event
+// call, recorded in the debug log and the trace.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sdk {
+
+/// The crash-report kit's custom events.
+class CrashReportKit {
+ public:
+  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  /// Logs a custom event with text attributes, in the order given.
+  static void LogCustomEvent(const std::string& name, const Attributes& attributes);
+};
+
+}  // namespace sdk
