@@ -1,0 +1,53 @@
+#pragma once
+// The one door to files: content, saves and logs go through it, so a later
+// build can keep them somewhere other than a POSIX disk (a browser's storage).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// How a file operation ended.
+enum class FileStatus {
+  Ok,        ///< done
+  NotFound,  ///< nothing at that path
+  TooLarge,  ///< the file is larger than the caller's byte cap
+  Failed,    ///< any other failure; the message says what and where
+};
+
+/// The outcome of a file operation: a status and, unless Ok, a message naming the path and the fault.
+struct FileResult {
+  FileStatus status = FileStatus::Ok;  ///< how it ended
+  std::string message;                 ///< empty when Ok
+
+  /// True when the operation succeeded.
+  bool Ok() const { return status == FileStatus::Ok; }
+};
+
+/// The outcome of reading a whole file: the result and, when Ok, its bytes.
+struct FileReadResult {
+  FileResult result;                ///< how the read ended
+  std::vector<std::uint8_t> bytes;  ///< the file's content when the read succeeded
+};
+
+/// File access used by the engine and the game. Paths are plain strings in the host's form.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Reads the whole file, refusing (TooLarge) one longer than maxBytes without reading it all.
+  virtual FileReadResult ReadFile(const std::string& path, std::size_t maxBytes) = 0;
+  /// Replaces the file with `bytes` so that a crash at any moment leaves the old or the new file whole.
+  virtual FileResult WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+  /// True when something (a file or a folder) exists at the path.
+  virtual bool Exists(const std::string& path) = 0;
+  /// Renames the file to a new, timestamped name beside it; `keptAs` receives that name.
+  virtual FileResult MoveAside(const std::string& path, std::string& keptAs) = 0;
+  /// Creates the folder and any missing parents; an existing folder is fine.
+  virtual FileResult CreateFolders(const std::string& path) = 0;
+};
+
+}  // namespace engine
