@@ -1,0 +1,73 @@
+#pragma once
+// A sound emitter: one clip played from the start (Play), which cuts what the
+// source played before, plus overlapping one-shots that leave it alone. Pitch
+// and volume belong to the source and apply to everything it is playing, its
+// one-shots included; the mixer group it is routed to scales all of it.
+// Without a device a source keeps its settings and plays silently.
+
+#include <array>
+#include <cstdint>
+
+namespace engine {
+
+class AudioClip;
+class AudioMixer;
+class AudioSystem;
+
+/// A voice for one clip plus a few voices for overlapping one-shots.
+class AudioSource {
+ public:
+  /// Overlapping one-shots per source; a further one takes the oldest voice.
+  static constexpr int kOneShotVoices = 8;
+
+  AudioSource(const AudioSource&) = delete;
+  AudioSource& operator=(const AudioSource&) = delete;
+  ~AudioSource();
+
+  /// The clip that Play starts (not playing it yet).
+  void SetClip(const AudioClip* clip);
+  const AudioClip* clip() const { return _clip; }
+  /// Playback rate: 2 plays twice as fast, an octave up, in half the time. At least 0.
+  void SetPitch(float pitch);
+  float pitch() const { return _pitch; }
+  /// Level, clamped to [0, 1].
+  void SetVolume(float volume);
+  float volume() const { return _volume; }
+  /// Whether Play repeats the clip seamlessly until stopped.
+  void SetLoop(bool loop);
+  bool loop() const { return _loop; }
+  /// The mixer group this source goes through (nullptr: straight to the output).
+  void SetOutput(AudioMixer* mixer);
+  AudioMixer* output() const { return _output; }
+
+  /// Plays the clip from its start, cutting what Play started before. One-shots go on.
+  void Play();
+  /// Stops what Play started; one-shots go on.
+  void Stop();
+  /// Plays `clip` once on top of whatever is playing, at the source's pitch and
+  /// volume times `volumeScale`.
+  void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
+  /// Whether what Play started is still sounding (false without a device).
+  bool isPlaying() const;
+
+ private:
+  AudioSource(AudioSystem& system, bool withDevice);
+  void ApplyGains();
+  float MixerGain() const;
+
+  AudioSystem* _system;
+  const AudioClip* _clip = nullptr;
+  AudioMixer* _output = nullptr;
+  float _pitch = 1.0f;
+  float _volume = 1.0f;
+  bool _loop = false;
+  unsigned int _voice = 0;  // 0 without a device
+  std::array<unsigned int, kOneShotVoices> _oneShotVoices{};
+  std::array<float, kOneShotVoices> _oneShotScales{};
+  int _nextOneShot = 0;
+
+  friend class AudioSystem;
+  friend class AudioMixer;
+};
+
+}  // namespace engine
