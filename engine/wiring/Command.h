@@ -9,6 +9,8 @@ class Command {
  public:
   virtual ~Command() = default;
   virtual void Execute() = 0;
+  /// The command's name in the trace.
+  virtual const char* Name() const { return "Command"; }
 };
 
 }  // namespace engine

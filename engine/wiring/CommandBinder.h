@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/app/Trace.h"
 #include "engine/wiring/Command.h"
 #include "engine/wiring/Injector.h"
 #include "engine/wiring/Signal.h"
@@ -50,6 +51,7 @@ class SignalCommandBinder : public CommandBinder {
       Command& ref = *command;
       _executed.push_back(std::move(command));
       if (e->binding.once()) e->signal->RemoveListener(e);
+      Trace::Get().Emit("command", {{"name", ref.Name()}});
       ref.Execute();
     };
     signal.AddListener(e, [e] { e->run(); });

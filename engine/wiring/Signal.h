@@ -18,8 +18,10 @@ class Signal {
  public:
   virtual ~Signal() = default;
 
-  /// Calls every listener once.
+  /// Calls every listener once (and records the dispatch in the trace).
   void Dispatch();
+  /// The signal's name in the trace.
+  virtual const char* Name() const { return "Signal"; }
 
   /// Adds `target->method` as a listener.
   template <class T>

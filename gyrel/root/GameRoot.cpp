@@ -1,0 +1,39 @@
+#include "gyrel/root/GameRoot.h"
+
+#include "engine/app/Trace.h"
+#include "engine/core/Object.h"
+#include "gyrel/root/GameContext.h"
+
+namespace gyrel {
+
+GameRoot::GameRoot(const GameRoot& other)
+    : engine::ComponentT<GameRoot>(other),
+      GyrelConfig(other.GyrelConfig),
+      LevelConfig(other.LevelConfig),
+      AdmobConfig(other.AdmobConfig) {}
+
+GameRoot::~GameRoot() {
+  if (_instance == this) _instance = nullptr;
+}
+
+std::string GameRoot::CheckAuthored() const {
+  if (!GyrelConfig) return "GameRoot needs its tier templates (GyrelConfig)";
+  if (!LevelConfig) return "GameRoot needs its level list (LevelConfig)";
+  if (!AdmobConfig) return "GameRoot needs its ad settings (AdmobConfig)";
+  return {};
+}
+
+void GameRoot::Awake() {
+  _instance = this;
+  engine::Trace::Get().Emit("startup", {{"step", "GameRoot.Awake"}});
+  _context = std::make_unique<GameContext>(gameObject());
+  _context->Start();
+}
+
+void GameRoot::OnDestroy() {
+  // The root's scene is going: nothing may reach its assets through Instance.
+  if (_instance == this) _instance = nullptr;
+  _context.reset();
+}
+
+}  // namespace gyrel

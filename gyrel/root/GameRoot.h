@@ -1,0 +1,44 @@
+#pragma once
+// The scene's root: holds the three configuration assets and creates the
+// wiring context, which starts the application as soon as it exists.
+
+#include <memory>
+
+#include "engine/core/Component.h"
+
+namespace gyrel {
+
+struct GyrelConfig;
+struct LevelConfig;
+struct AdmobConfig;
+class GameContext;
+
+/// The context root of the game scene.
+class GameRoot : public engine::ComponentT<GameRoot> {
+ public:
+  static constexpr const char* kTypeName = "GameRoot";
+
+  GameRoot() = default;
+  GameRoot(const GameRoot& other);
+  ~GameRoot() override;
+
+  /// The one root of the running scene (cleared when its object is destroyed).
+  static GameRoot* Instance() { return _instance; }
+
+  const struct GyrelConfig* GyrelConfig = nullptr;
+  const struct LevelConfig* LevelConfig = nullptr;
+  const struct AdmobConfig* AdmobConfig = nullptr;
+
+  /// The wiring context, once created.
+  GameContext* context() const { return _context.get(); }
+
+  std::string CheckAuthored() const override;
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  static inline GameRoot* _instance = nullptr;
+  std::unique_ptr<GameContext> _context;
+};
+
+}  // namespace gyrel
