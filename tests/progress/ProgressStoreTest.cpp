@@ -1,0 +1,230 @@
+// The save file on disk: what a save leaves, what a load gives back, and that
+// nothing saved is lost to a bad file, a failed write or a crash mid-save.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "TestSupport.h"
+#include "engine/io/PosixFileSystem.h"
+#include "gyrel/view/ball/BallSkin.h"
+#include "gyrel/view/game/ProgressFormat.h"
+#include "gyrel/view/game/ProgressStore.h"
+
+using gyrel::GyrelProgress;
+using gyrel::ProgressStore;
+using progress_test::FilesIn;
+using progress_test::LogCapture;
+using progress_test::ReadBytes;
+using progress_test::SampleProgress;
+using progress_test::TempFolder;
+using progress_test::WriteBytes;
+
+TEST(ProgressStore, SavesToTheFolderAndLoadsItBack) {
+  TempFolder dir;
+  engine::PosixFileSystem files;
+  ProgressStore store(files, dir.Path());
+  EXPECT_EQ(store.Path(), dir / "gyrelProgress.fern");
+  EXPECT_FALSE(store.Load().has_value()) << "no file yet: the first-run case";
+  EXPECT_TRUE(store.KeptAsidePath().empty());
+
+  ASSERT_TRUE(store.Save(SampleProgress()));
+  EXPECT_EQ(ReadBytes(store.Path()), gyrel::WriteProgress(SampleProgress()));
+  const std::optional<GyrelProgress> loaded = store.Load();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(*loaded, SampleProgress());
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"gyrelProgress.fern"});
+}
+
+TEST(ProgressStore, FirstRunRecordRoundTrips) {
+  // What the first start saves: level 1, score 0, skin 0, theme 0, theme already changed, the authored
+  // settings, and the unlock list for score 0 at level 1.
+  const std::vector<gyrel::BallSkin> skins{{gyrel::ConditionType::Level, 1, "plain"},
+                                           {gyrel::ConditionType::Score, 1000, "gold"},
+                                           {gyrel::ConditionType::Level, 5, "ember"}};
+  GyrelProgress first;
+  first.musicOn = true;
+  first.soundOn = true;
+  first.vibrateOn = false;
+  first.unlockedSkins = gyrel::UpdateConditions(skins, 0, 1);
+
+  TempFolder dir;
+  engine::PosixFileSystem files;
+  ProgressStore store(files, dir.Path());
+  ASSERT_TRUE(store.Save(first));
+  const std::optional<GyrelProgress> loaded = store.Load();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->level, 1);
+  EXPECT_EQ(loaded->score, 0);
+  EXPECT_EQ(loaded->currentSelectedSkinIndex, 0);
+  EXPECT_EQ(loaded->currentThemeIndex, 0);
+  EXPECT_TRUE(loaded->themeChanged);
+  EXPECT_TRUE(loaded->musicOn);
+  EXPECT_TRUE(loaded->soundOn);
+  EXPECT_FALSE(loaded->vibrateOn);
+  EXPECT_EQ(loaded->unlockedSkins, (std::vector<bool>{true, false, false}));
+}
+
+TEST(ProgressStore, UnreadableFilesAreKeptAsideWithAWarning) {
+  std::mt19937 random(99);
+  std::vector<std::uint8_t> noise(600);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+  std::vector<std::uint8_t> truncated = gyrel::WriteProgress(SampleProgress());
+  truncated.resize(truncated.size() / 2);
+  std::vector<std::uint8_t> oversized = gyrel::WriteProgress(SampleProgress());
+  oversized.resize(gyrel::kMaxProgressFileBytes + 1, 0);
+
+  const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases{
+      {"truncated", truncated}, {"empty", {}}, {"random", noise}, {"oversized", oversized}};
+  for (const auto& [what, bytes] : cases) {
+    TempFolder dir;
+    engine::PosixFileSystem files;
+    ProgressStore store(files, dir.Path());
+    WriteBytes(store.Path(), bytes);
+    LogCapture log;
+
+    EXPECT_FALSE(store.Load().has_value()) << what << ": the caller runs the first-run path";
+    const std::string kept = store.KeptAsidePath();
+    ASSERT_FALSE(kept.empty()) << what;
+    EXPECT_EQ(ReadBytes(kept), bytes) << what << ": the bad file is kept as it was";
+    EXPECT_FALSE(files.Exists(store.Path())) << what;
+    EXPECT_NE(log.Text().find("warning [progress]"), std::string::npos) << what << ": " << log.Text();
+    EXPECT_NE(log.Text().find(kept), std::string::npos) << what << ": the warning says where it went";
+
+    // The first-run save then starts afresh beside the kept file.
+    ASSERT_TRUE(store.Save(GyrelProgress{})) << what;
+    EXPECT_EQ(store.Load(), GyrelProgress{}) << what;
+    EXPECT_EQ(ReadBytes(kept), bytes) << what;
+  }
+}
+
+TEST(ProgressStore, FailedWriteLogsAnErrorAndKeepsThePreviousFile) {
+  TempFolder dir;
+  engine::PosixFileSystem files;
+  WriteBytes(dir / "notAFolder", {1});
+  {
+    ProgressStore blocked(files, dir / "notAFolder");
+    LogCapture log;
+    EXPECT_FALSE(blocked.Save(SampleProgress()));
+    EXPECT_NE(log.Text().find("error [progress] save failed"), std::string::npos) << log.Text();
+  }
+
+  // A write that runs out of room part-way: the size limit stands in for a full disk.
+  ProgressStore store(files, dir.Path());
+  GyrelProgress before = SampleProgress();
+  before.unlockedSkins.clear();
+  ASSERT_TRUE(store.Save(before));
+  GyrelProgress after = SampleProgress();
+  after.unlockedSkins.assign(2000, true);  // a file larger than the limit below
+
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1024;
+  auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool saved = true;
+  std::string logged;
+  {
+    LogCapture log;
+    saved = store.Save(after);
+    logged = log.Text();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_NE(logged.find("error [progress] save failed"), std::string::npos) << logged;
+  EXPECT_EQ(store.Load(), before) << "the previous save is intact";
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"gyrelProgress.fern", "notAFolder"}))
+      << "no half-written temporary is left behind";
+}
+
+TEST(ProgressStore, FallbacksForValuesOutsideTheAuthoredLists) {
+  struct Case {
+    std::int32_t level, skin, theme;
+    std::int32_t expectedLevel, expectedSkin, expectedTheme;
+  };
+  // Four skins and eight themes; the controller's own "theme 5 or more → 0" comes after this.
+  const std::vector<Case> cases{
+      {1, 0, 0, 1, 0, 0},   {25, 3, 7, 25, 3, 7}, {0, 0, 0, 1, 0, 0},   {-4, 0, 0, 1, 0, 0},
+      {3, 4, 0, 3, 0, 0},   {3, -1, 0, 3, 0, 0},  {3, 0, 8, 3, 0, 0},   {3, 0, -2, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GyrelProgress p;
+    p.level = c.level;
+    p.currentSelectedSkinIndex = c.skin;
+    p.currentThemeIndex = c.theme;
+    gyrel::FallBackToAuthoredLists(p, 4, 8);
+    EXPECT_EQ(p.level, c.expectedLevel) << c.level;
+    EXPECT_EQ(p.currentSelectedSkinIndex, c.expectedSkin) << c.skin;
+    EXPECT_EQ(p.currentThemeIndex, c.expectedTheme) << c.theme;
+  }
+}
+
+namespace {
+
+// The state a crash-test child saves as its n-th save: every member follows from n, so a loaded
+// record shows by itself whether it is one of the saved states.
+GyrelProgress CrashState(std::int32_t n) {
+  GyrelProgress p;
+  p.level = 1 + n % 50;
+  p.musicOn = (n & 1) != 0;
+  p.soundOn = (n & 2) != 0;
+  p.score = n;
+  p.vibrateOn = (n & 4) != 0;
+  p.currentSelectedSkinIndex = n % 7;
+  p.currentThemeIndex = n % 5;
+  p.unlockedSkins.resize(static_cast<std::size_t>(n % 37));  // files of different lengths
+  for (std::size_t i = 0; i < p.unlockedSkins.size(); ++i) p.unlockedSkins[i] = ((n >> (i % 20)) & 1) != 0;
+  p.themeChanged = (n & 8) != 0;
+  return p;
+}
+
+}  // namespace
+
+TEST(ProgressStore, KilledMidSaveLeavesAWholeSavedState) {
+  TempFolder dir;
+  engine::PosixFileSystem files;
+  ProgressStore store(files, dir.Path());
+  ASSERT_TRUE(store.Save(CrashState(0)));
+
+  constexpr int kKills = 220;
+  constexpr std::int32_t kStatesPerChild = 1'000'000;
+  std::mt19937 random(20240601);
+  std::int32_t lastSeen = 0;
+  int advanced = 0;
+  for (int kill = 1; kill <= kKills; ++kill) {
+    const std::int32_t first = kill * kStatesPerChild % 2'000'000'000;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Saves until killed; a failed save ends the child with a code the parent will not see as a kill.
+      for (std::int32_t n = first;; ++n) {
+        if (!store.Save(CrashState(n))) ::_exit(3);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own, status " << status;
+
+    const std::optional<GyrelProgress> loaded = store.Load();
+    ASSERT_TRUE(loaded.has_value()) << "kill " << kill << ": the file did not load";
+    const std::int32_t n = loaded->score;
+    ASSERT_EQ(*loaded, CrashState(n)) << "kill " << kill << ": not a state that was saved";
+    ASSERT_TRUE(n == lastSeen || (n >= first && n < first + kStatesPerChild))
+        << "kill " << kill << ": state " << n << " is neither the last one nor this child's";
+    if (n != lastSeen) ++advanced;
+    lastSeen = n;
+  }
+  // Most children get to save before they are killed; otherwise the test would show nothing.
+  EXPECT_GT(advanced, kKills / 2);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Small fixtures for the save-file tests: a scratch folder, a log recorder,
+// whole-file helpers and sample records.
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gyrel/view/game/GyrelProgress.h"
+
+namespace progress_test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gyrel-progress-XXXXXX").string();
+    _path = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(_path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return _path; }
+  std::string operator/(const std::string& name) const { return _path + "/" + name; }
+
+ private:
+  std::string _path;
+};
+
+// Records what is logged while it lives, in place of the default logger.
+class LogCapture {
+ public:
+  LogCapture() : _previous(spdlog::default_logger()) {
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(_text);
+    sink->set_pattern("%l %v");
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
+  }
+  ~LogCapture() { spdlog::set_default_logger(_previous); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  std::string Text() const { return _text.str(); }
+
+ private:
+  std::ostringstream _text;
+  std::shared_ptr<spdlog::logger> _previous;
+};
+
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A record with every member away from its constructor value.
+inline gyrel::GyrelProgress SampleProgress() {
+  gyrel::GyrelProgress p;
+  p.level = 25;
+  p.musicOn = true;
+  p.soundOn = true;
+  p.score = 123456;
+  p.vibrateOn = true;
+  p.currentSelectedSkinIndex = 3;
+  p.currentThemeIndex = 4;
+  p.unlockedSkins = {true, true, false, true, false, false};
+  p.themeChanged = false;
+  return p;
+}
+
+}  // namespace progress_test
