@@ -83,6 +83,18 @@ class JsonFieldReader final : public FieldVisitor {
       for (size_t i = 0; i < j->size(); ++i) v.push_back(ReadColor((*j)[i], Join(Join(_place, name), i)));
     }
   }
+  void Field(const char* name, std::vector<std::string>& v) override {
+    if (const json* j = Take(name)) {
+      ExpectArray(*j, name);
+      v.clear();
+      for (size_t i = 0; i < j->size(); ++i) {
+        if (!(*j)[i].is_string()) {
+          throw ContentError(_file, Join(Join(_place, name), i), "expected a string");
+        }
+        v.push_back((*j)[i].get<std::string>());
+      }
+    }
+  }
   void ObjectRef(const char* name, Object*& v) override {
     if (const json* j = Take(name)) {
       Object** slot = &v;
@@ -301,16 +313,7 @@ Object& ObjectLoader::BuildObject(const json& def, const std::string& file,
   if (auto cs = def.find("components"); cs != def.end()) {
     if (!cs->is_array()) throw ContentError(file, Join(place, "components"), "expected an array");
     for (size_t i = 0; i < cs->size(); ++i) {
-      const std::string at = Join(Join(place, "components"), i);
-      const json& cdef = (*cs)[i];
-      auto type = cdef.is_object() ? cdef.find("type") : cdef.end();
-      if (!cdef.is_object() || type == cdef.end() || !type->is_string()) {
-        throw ContentError(file, at, "a component needs a \"type\"");
-      }
-      std::unique_ptr<Component> c = _registry.Make(type->get<std::string>());
-      if (!c) throw ContentError(file, Join(at, "type"), "unknown component type \"" + type->get<std::string>() + "\"");
-      Component& ref = o.AttachComponent(std::move(c));
-      ReadFields(ref, cdef, file, at, refRoot);
+      MakeComponent(o, (*cs)[i], file, Join(Join(place, "components"), i), refRoot);
     }
   }
   if (auto ch = def.find("children"); ch != def.end()) {
@@ -320,6 +323,29 @@ Object& ObjectLoader::BuildObject(const json& def, const std::string& file,
     }
   }
   return o;
+}
+
+Component& ObjectLoader::MakeComponent(Object& o, const json& cdef, const std::string& file,
+                                       const std::string& at, Object* refRoot) {
+  auto type = cdef.is_object() ? cdef.find("type") : cdef.end();
+  if (!cdef.is_object() || type == cdef.end() || !type->is_string()) {
+    throw ContentError(file, at, "a component needs a \"type\"");
+  }
+  std::unique_ptr<Component> c = _registry.Make(type->get<std::string>());
+  if (!c) {
+    throw ContentError(file, Join(at, "type"), "unknown component type \"" + type->get<std::string>() + "\"");
+  }
+  Component& ref = o.AttachComponent(std::move(c));
+  ReadFields(ref, cdef, file, at, refRoot);
+  return ref;
+}
+
+Component& ObjectLoader::BuildComponent(Object& object, const json& def, const std::string& file,
+                                        const std::string& place) {
+  Object* root = object.isTemplate() ? &object.transform().root().object() : nullptr;
+  Component& c = MakeComponent(object, def, file, place, root);
+  ResolvePending();
+  return c;
 }
 
 const Object& ObjectLoader::LoadTemplate(const std::string& name, const json& def,

@@ -42,6 +42,10 @@ class ObjectLoader {
   /// activates the loaded roots in file order.
   void ActivateLoaded();
 
+  /// Makes the component `def` names ({"type": T, fields…}), attaches it to
+  /// `object` and reads its fields (references relative to the object's root).
+  Component& BuildComponent(Object& object, const nlohmann::json& def, const std::string& file,
+                            const std::string& place);
   /// Reads one component's fields from `def` (tests and code-built templates).
   void ReadFields(Component& c, const nlohmann::json& def, const std::string& file,
                   const std::string& place, Object* refRoot);
@@ -54,6 +58,8 @@ class ObjectLoader {
   };
   Object& BuildObject(const nlohmann::json& def, const std::string& file, const std::string& place,
                       Transform* parent, bool isTemplate, Object* refRoot);
+  Component& MakeComponent(Object& o, const nlohmann::json& def, const std::string& file,
+                           const std::string& place, Object* refRoot);
   void ResolvePending();
   Object* ResolvePath(const std::string& path, Object* refRoot) const;
 

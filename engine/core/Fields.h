@@ -58,6 +58,7 @@ class FieldVisitor {
   virtual void Field(const char* name, std::vector<float>& v) = 0;
   virtual void Field(const char* name, std::vector<int>& v) = 0;
   virtual void Field(const char* name, std::vector<Color>& v) = 0;
+  virtual void Field(const char* name, std::vector<std::string>& v) = 0;
   /// A scene object in the same scene (or inside the same template).
   virtual void ObjectRef(const char* name, Object*& v) = 0;
   /// A list of scene objects.

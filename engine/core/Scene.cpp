@@ -25,6 +25,7 @@ class RemapVisitor final : public FieldVisitor {
   void Field(const char*, std::vector<float>&) override {}
   void Field(const char*, std::vector<int>&) override {}
   void Field(const char*, std::vector<Color>&) override {}
+  void Field(const char*, std::vector<std::string>&) override {}
   void ObjectRef(const char*, Object*& v) override { v = Map(v); }
   void ObjectRefList(const char*, std::vector<Object*>& v) override {
     for (Object*& o : v) o = Map(o);

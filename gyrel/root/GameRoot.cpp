@@ -6,6 +6,8 @@
 
 namespace gyrel {
 
+GameRoot::GameRoot() = default;
+
 GameRoot::GameRoot(const GameRoot& other)
     : engine::ComponentT<GameRoot>(other),
       GyrelConfig(other.GyrelConfig),

@@ -18,7 +18,7 @@ class GameRoot : public engine::ComponentT<GameRoot> {
  public:
   static constexpr const char* kTypeName = "GameRoot";
 
-  GameRoot() = default;
+  GameRoot();
   GameRoot(const GameRoot& other);
   ~GameRoot() override;
 

@@ -1,0 +1,321 @@
+#include "gyrel/content/GameContent.h"
+
+#include <set>
+
+#include "engine/content/ContentError.h"
+#include "engine/content/ObjectLoader.h"
+#include "engine/core/Scene.h"
+#include "engine/io/FileSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "gyrel/root/GameRoot.h"
+#include "gyrel/root/SceneLoader.h"
+#include "gyrel/view/ball/BallController.h"
+#include "gyrel/view/game/GameController.h"
+#include "gyrel/view/game/TimeSlow.h"
+#include "gyrel/view/ui/UIController.h"
+
+namespace gyrel {
+
+using engine::ContentError;
+using nlohmann::json;
+
+namespace {
+
+// Content files are small; anything larger is refused rather than read.
+constexpr size_t kMaxContentBytes = 8u << 20;
+
+json ReadJson(engine::FileSystem& files, const std::string& path) {
+  engine::FileReadResult r = files.ReadFile(path, kMaxContentBytes);
+  if (!r.result.Ok()) throw ContentError(path, "", r.result.message.empty() ? "cannot be read" : r.result.message);
+  try {
+    return json::parse(r.bytes.begin(), r.bytes.end());
+  } catch (const json::parse_error& e) {
+    // nlohmann's message carries the line and column of the fault.
+    std::string what = e.what();
+    const auto cut = what.find("parse error");
+    throw ContentError(path, "", "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut)));
+  }
+}
+
+// Reads typed values out of one JSON object, naming the place of every fault.
+class Reader {
+ public:
+  Reader(const json& j, std::string file, std::string place) : _j(j), _file(std::move(file)), _place(std::move(place)) {
+    if (!_j.is_object()) throw ContentError(_file, _place, "expected an object");
+  }
+  void Only(std::initializer_list<const char*> keys) const {
+    std::set<std::string> allowed(keys.begin(), keys.end());
+    for (auto it = _j.begin(); it != _j.end(); ++it) {
+      if (!allowed.count(it.key())) throw ContentError(_file, At(it.key()), "unknown key");
+    }
+  }
+  void Int(const char* key, int& v) const {
+    if (auto it = _j.find(key); it != _j.end()) {
+      if (!it->is_number_integer()) throw ContentError(_file, At(key), "expected a whole number");
+      v = it->get<int>();
+    }
+  }
+  void Float(const char* key, float& v) const {
+    if (auto it = _j.find(key); it != _j.end()) {
+      if (!it->is_number()) throw ContentError(_file, At(key), "expected a number");
+      v = it->get<float>();
+    }
+  }
+  void String(const char* key, std::string& v) const {
+    if (auto it = _j.find(key); it != _j.end()) {
+      if (!it->is_string()) throw ContentError(_file, At(key), "expected a string");
+      v = it->get<std::string>();
+    }
+  }
+  void Colour(const char* key, engine::Color& v) const {
+    if (auto it = _j.find(key); it != _j.end()) v = ParseColour(*it, At(key));
+  }
+  void ColourPair(const char* key, engine::Color (&v)[2]) const {
+    if (auto it = _j.find(key); it != _j.end()) {
+      if (!it->is_array() || it->size() < 2) throw ContentError(_file, At(key), "a gradient needs at least two colour keys");
+      v[0] = ParseColour((*it)[0], At(key) + "/0");
+      v[1] = ParseColour((*it)[1], At(key) + "/1");
+    }
+  }
+  const json* Find(const char* key) const {
+    auto it = _j.find(key);
+    return it == _j.end() ? nullptr : &*it;
+  }
+  std::string At(const std::string& key) const { return _place + "/" + key; }
+
+ private:
+  engine::Color ParseColour(const json& c, const std::string& at) const {
+    if (c.is_string()) {
+      const std::string s = c.get<std::string>();
+      if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+          s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+        auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+      }
+    }
+    throw ContentError(_file, at, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+  }
+  const json& _j;
+  std::string _file, _place;
+};
+
+void LoadLevels(const std::string& file, const json& doc, LevelConfig& out) {
+  Reader r(doc, file, "");
+  r.Only({"levels"});
+  const json* levels = r.Find("levels");
+  if (!levels || !levels->is_array()) throw ContentError(file, "/levels", "expected an array of levels");
+  if (levels->empty()) throw ContentError(file, "/levels", "the level list needs at least one level");
+  for (size_t i = 0; i < levels->size(); ++i) {
+    const std::string at = "/levels/" + std::to_string(i);
+    Reader lr((*levels)[i], file, at);
+    lr.Only({"levelName", "GyrelPath"});
+    LevelData level;
+    lr.String("levelName", level.levelName);
+    const json* path = lr.Find("GyrelPath");
+    if (!path || !path->is_array() || path->empty()) throw ContentError(file, at + "/GyrelPath", "a level needs a list of tier kinds");
+    for (size_t k = 0; k < path->size(); ++k) {
+      const json& kind = (*path)[k];
+      auto parsed = kind.is_string() ? GyrelEnumFromName(kind.get<std::string>()) : std::nullopt;
+      if (!parsed) {
+        throw ContentError(file, at + "/GyrelPath/" + std::to_string(k),
+                           "unknown tier kind (Start, Easy, Normal, Hard, VeryHard, Insane or Joker)");
+      }
+      level.GyrelPath.push_back(*parsed);
+    }
+    out.Levels.push_back(std::move(level));
+  }
+}
+
+void LoadTiers(const std::string& file, const json& doc, TierBuilder& builder, GyrelConfig& out) {
+  Reader r(doc, file, "");
+  r.Only({"StartGroup", "Easy", "Normal", "Hard", "VeryHard", "Insane", "Joker"});
+  const std::pair<const char*, GyrelConfig::TemplateList*> groups[] = {
+      {"StartGroup", &out.StartGroup}, {"Easy", &out.Easy},         {"Normal", &out.Normal},
+      {"Hard", &out.Hard},             {"VeryHard", &out.VeryHard}, {"Insane", &out.Insane},
+      {"Joker", &out.Joker}};
+  for (const auto& [key, list] : groups) {
+    const json* tiers = r.Find(key);
+    if (!tiers) continue;
+    if (!tiers->is_array()) throw ContentError(file, std::string("/") + key, "expected an array of tiers");
+    for (size_t i = 0; i < tiers->size(); ++i) {
+      list->push_back(&builder.Build((*tiers)[i], file, std::string("/") + key + "/" + std::to_string(i)));
+    }
+  }
+  if (out.StartGroup.empty()) throw ContentError(file, "/StartGroup", "the start group needs at least one tier");
+  out.emptyTemplate = &builder.Empty();
+}
+
+void LoadAdmob(const std::string& file, const json& doc, AdmobConfig& c) {
+  Reader r(doc, file, "");
+  r.Only({"bannerOn", "deathCountBeforeInterstitial", "timeBetweenDeathInterstitials",
+          "timeBetweenLevelInterstitials", "bannerRequestAttempts", "interRequestAttempts",
+          "videoRequestAttempts", "bannerRequestPeriod", "interRequestPeriod", "videoRequestPeriod",
+          "admobID", "intersitialID", "videoID", "bannerID", "ios_admobID", "ios_intersitialID",
+          "ios_videoID", "ios_bannerID"});
+  r.Int("bannerOn", c.bannerOn);
+  r.Int("deathCountBeforeInterstitial", c.deathCountBeforeInterstitial);
+  r.Int("timeBetweenDeathInterstitials", c.timeBetweenDeathInterstitials);
+  r.Int("timeBetweenLevelInterstitials", c.timeBetweenLevelInterstitials);
+  r.Int("bannerRequestAttempts", c.bannerRequestAttempts);
+  r.Int("interRequestAttempts", c.interRequestAttempts);
+  r.Int("videoRequestAttempts", c.videoRequestAttempts);
+  r.Float("bannerRequestPeriod", c.bannerRequestPeriod);
+  r.Float("interRequestPeriod", c.interRequestPeriod);
+  r.Float("videoRequestPeriod", c.videoRequestPeriod);
+  r.String("admobID", c.admobID);
+  r.String("intersitialID", c.intersitialID);
+  r.String("videoID", c.videoID);
+  r.String("bannerID", c.bannerID);
+  r.String("ios_admobID", c.ios_admobID);
+  r.String("ios_intersitialID", c.ios_intersitialID);
+  r.String("ios_videoID", c.ios_videoID);
+  r.String("ios_bannerID", c.ios_bannerID);
+}
+
+void LoadSkins(const std::string& file, const json& doc, std::vector<BallSkinAsset>& out) {
+  Reader r(doc, file, "");
+  r.Only({"skins"});
+  const json* skins = r.Find("skins");
+  if (!skins || !skins->is_array() || skins->empty()) throw ContentError(file, "/skins", "the skin list needs at least one skin");
+  for (size_t i = 0; i < skins->size(); ++i) {
+    const std::string at = "/skins/" + std::to_string(i);
+    Reader sr((*skins)[i], file, at);
+    sr.Only({"name", "unlockCondition", "minRequiredValue", "icon", "ballColor", "trailColor",
+             "flareColors", "splashColors", "bounceColors"});
+    BallSkinAsset s;
+    sr.String("name", s.skin.name);
+    std::string condition = "Level";
+    sr.String("unlockCondition", condition);
+    if (condition == "Level") {
+      s.skin.unlockCondition = ConditionType::Level;
+    } else if (condition == "Score") {
+      s.skin.unlockCondition = ConditionType::Score;
+    } else {
+      throw ContentError(file, at + "/unlockCondition", "expected \"Level\" or \"Score\"");
+    }
+    sr.Int("minRequiredValue", s.skin.minRequiredValue);
+    sr.String("icon", s.icon);
+    sr.Colour("ballColor", s.ballColor);
+    sr.Colour("trailColor", s.trailColor);
+    sr.ColourPair("flareColors", s.flareColors);
+    sr.ColourPair("splashColors", s.splashColors);
+    sr.ColourPair("bounceColors", s.bounceColors);
+    out.push_back(std::move(s));
+  }
+}
+
+void LoadThemes(const std::string& file, const json& doc, std::vector<ColorTheme>& out) {
+  Reader r(doc, file, "");
+  r.Only({"themes"});
+  const json* themes = r.Find("themes");
+  if (!themes || !themes->is_array() || themes->empty()) throw ContentError(file, "/themes", "the theme list needs at least one theme");
+  for (size_t i = 0; i < themes->size(); ++i) {
+    Reader tr((*themes)[i], file, "/themes/" + std::to_string(i));
+    tr.Only({"name", "wallColor", "obstacleColor", "breakableColor", "boostColor", "tunnelColor", "backgroundColor"});
+    ColorTheme t;
+    tr.String("name", t.name);
+    tr.Colour("wallColor", t.wallColor);
+    tr.Colour("obstacleColor", t.obstacleColor);
+    tr.Colour("breakableColor", t.breakableColor);
+    tr.Colour("boostColor", t.boostColor);
+    tr.Colour("tunnelColor", t.tunnelColor);
+    tr.Colour("backgroundColor", t.backgroundColor);
+    out.push_back(std::move(t));
+  }
+}
+
+template <class T>
+T* FindComponent(engine::Scene& scene, const std::vector<engine::Object*>& roots) {
+  for (engine::Object* r : roots) {
+    if (T* t = r->GetComponentInChildren<T>(true)) return t;
+  }
+  (void)scene;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::set<std::string>& KnownTags() {
+  static const std::set<std::string> tags{"Untagged", "End",   "Boost",      "Obstacle",
+                                          "Breakable", "Score", "MainCamera", "Player"};
+  return tags;
+}
+
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+  registry.Register<GameRoot>();
+  registry.Register<SceneLoader>();
+  registry.Register<GameController>();
+  registry.Register<BallController>();
+  registry.Register<TimeSlow>();
+  registry.Register<UIController>();
+  registry.Register<BallMaterialApplier>();
+  registry.Register<GyrelMaterialApplier>();
+  registry.Register<engine::Text>();
+  registry.Register<engine::Image>();
+  registry.Register<engine::Button>();
+}
+
+void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
+                     const engine::ComponentRegistry& registry, GameContent& content) {
+  engine::ObjectLoader loader(scene, registry, content.templates, KnownTags());
+  const std::string levels = dir + "/levels.json";
+  LoadLevels(levels, ReadJson(files, levels), content.levels);
+  const std::string admob = dir + "/admob.json";
+  LoadAdmob(admob, ReadJson(files, admob), content.admob);
+  const std::string skins = dir + "/skins.json";
+  LoadSkins(skins, ReadJson(files, skins), content.skins);
+  const std::string themes = dir + "/themes.json";
+  LoadThemes(themes, ReadJson(files, themes), content.themes);
+  const std::string settings = dir + "/settings.json";
+  {
+    const json doc = ReadJson(files, settings);
+    Reader r(doc, settings, "");
+    r.Only({"privacyUrl"});
+    r.String("privacyUrl", content.settings.privacyUrl);
+    if (content.settings.privacyUrl.rfind("https://", 0) != 0) {
+      throw ContentError(settings, "/privacyUrl", "the privacy page needs an https:// address");
+    }
+  }
+  const std::string templates = dir + "/templates.json";
+  {
+    const json doc = ReadJson(files, templates);
+    Reader r(doc, templates, "");
+    r.Only({"templates"});
+    const json* list = r.Find("templates");
+    if (!list || !list->is_object()) throw ContentError(templates, "/templates", "expected an object of named templates");
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      loader.LoadTemplate(it.key(), it.value(), templates, "/templates/" + it.key());
+    }
+  }
+  TierBuilder builder(scene, loader, content.tierShape);
+  const std::string tiers = dir + "/tiers.json";
+  LoadTiers(tiers, ReadJson(files, tiers), builder, content.tiers);
+}
+
+void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
+                   const engine::ComponentRegistry& registry, GameContent& content) {
+  const std::string file = dir + "/scene.json";
+  engine::ObjectLoader loader(scene, registry, content.templates, KnownTags());
+  const json doc = ReadJson(files, file);
+  loader.LoadSceneObjects(doc, file);
+
+  // The scene's components get the content that is not authored in the scene file.
+  std::vector<engine::Object*> roots;
+  const json& objs = doc["objects"];
+  for (const auto& o : objs) {
+    if (engine::Object* found = scene.Find(o.value("name", ""))) roots.push_back(found);
+  }
+  GameRoot* root = FindComponent<GameRoot>(scene, roots);
+  if (!root) throw ContentError(file, "/objects", "the scene needs an object with a GameRoot");
+  root->GyrelConfig = &content.tiers;
+  root->LevelConfig = &content.levels;
+  root->AdmobConfig = &content.admob;
+  if (auto* gc = FindComponent<GameController>(scene, roots)) gc->privacyUrl = content.settings.privacyUrl;
+  if (auto* skins = FindComponent<BallMaterialApplier>(scene, roots)) skins->ballSkins = content.skins;
+  if (auto* themes = FindComponent<GyrelMaterialApplier>(scene, roots)) themes->themes = content.themes;
+  loader.ActivateLoaded();
+}
+
+}  // namespace gyrel

@@ -1,0 +1,107 @@
+#include "gyrel/content/TierBuilder.h"
+
+#include "engine/content/ContentError.h"
+#include "engine/content/ObjectLoader.h"
+#include "engine/core/Scene.h"
+
+namespace gyrel {
+
+using engine::ContentError;
+using nlohmann::json;
+
+namespace {
+
+struct KindInfo {
+  const char* name;
+  PieceKind kind;
+  const char* tag;
+};
+constexpr KindInfo kKinds[] = {
+    {"wall", PieceKind::Wall, "Untagged"},        {"breakable", PieceKind::Breakable, "Breakable"},
+    {"obstacle", PieceKind::Obstacle, "Obstacle"}, {"boost", PieceKind::Boost, "Boost"},
+    {"gap", PieceKind::Gap, ""},
+};
+
+const KindInfo* FindKind(const std::string& name) {
+  for (const KindInfo& k : kKinds) {
+    if (name == k.name) return &k;
+  }
+  return nullptr;
+}
+
+float Number(const json& def, const char* key, const std::string& file, const std::string& place) {
+  auto it = def.find(key);
+  if (it == def.end() || !it->is_number()) {
+    throw ContentError(file, place + "/" + key, std::string("expected a number of degrees"));
+  }
+  return it->get<float>();
+}
+
+}  // namespace
+
+TierBuilder::TierBuilder(engine::Scene& scene, engine::ObjectLoader& loader, TierShape shape)
+    : _scene(scene), _loader(loader), _shape(shape) {}
+
+const engine::Object& TierBuilder::Empty() {
+  if (!_empty) _empty = &_scene.CreateTemplate("EmptyTier");
+  return *_empty;
+}
+
+const engine::Object& TierBuilder::Build(const json& def, const std::string& file,
+                                         const std::string& place) {
+  if (!def.is_object()) throw ContentError(file, place, "expected a tier definition");
+  auto name = def.find("name");
+  if (name == def.end() || !name->is_string() || name->get<std::string>().empty()) {
+    throw ContentError(file, place + "/name", "every tier needs a name");
+  }
+  auto pieces = def.find("pieces");
+  if (pieces == def.end() || !pieces->is_array() || pieces->empty()) {
+    throw ContentError(file, place + "/pieces", "a tier needs a list of pieces");
+  }
+  engine::Object& tier = _scene.CreateTemplate(name->get<std::string>());
+
+  float covered = 0;
+  bool hasOpening = false;
+  for (size_t i = 0; i < pieces->size(); ++i) {
+    const std::string at = place + "/pieces/" + std::to_string(i);
+    const json& p = (*pieces)[i];
+    if (!p.is_object()) throw ContentError(file, at, "expected a piece");
+    auto kindName = p.find("kind");
+    if (kindName == p.end() || !kindName->is_string()) throw ContentError(file, at + "/kind", "a piece needs a kind");
+    const KindInfo* kind = FindKind(kindName->get<std::string>());
+    if (!kind) {
+      throw ContentError(file, at + "/kind",
+                         "unknown piece kind \"" + kindName->get<std::string>() +
+                             "\" (wall, breakable, obstacle, boost or gap)");
+    }
+    const float from = Number(p, "from", file, at);
+    const float sweep = Number(p, "sweep", file, at);
+    if (!(sweep > 0 && sweep <= 360)) throw ContentError(file, at + "/sweep", "a piece sweeps more than 0 and at most 360 degrees");
+    covered += sweep;
+    if (kind->kind == PieceKind::Gap) {
+      hasOpening = true;
+      continue;
+    }
+    engine::Object& piece = _scene.CreateTemplate("piece" + std::to_string(i) + "_" + kind->name, &tier.transform());
+    piece.SetTag(kind->tag);
+    piece.SetLayer(_shape.wallLayer);
+    // Pieces lie in their local x–y plane with their thickness along local z:
+    // Euler (90, from, 0) lays them flat at the tier's top surface.
+    piece.transform().SetLocalRotation(engine::math::Euler(90, from, 0));
+    if (auto motion = p.find("motion"); motion != p.end()) {
+      if (kind->kind != PieceKind::Obstacle) throw ContentError(file, at + "/motion", "only obstacles move");
+      _loader.BuildComponent(piece, *motion, file, at + "/motion");
+    }
+  }
+  if (covered > 360.5f) throw ContentError(file, place + "/pieces", "the pieces cover more than 360 degrees");
+  if (!hasOpening) throw ContentError(file, place + "/pieces", "a tier needs at least one gap to fall through");
+
+  // The "Score" trigger lies under the surface, inside the ring: a ball that
+  // falls through an opening enters it, a ball that bounces does not.
+  engine::Object& score = _scene.CreateTemplate("Score", &tier.transform());
+  score.SetTag("Score");
+  score.transform().SetLocalPosition({0, -_shape.thickness - 0.25f, 0});
+  return tier;
+}
+
+}  // namespace gyrel

@@ -1,0 +1,56 @@
+#pragma once
+// Makes tier templates from their authored descriptions: a ring of pieces
+// around the pole, each a wall, a breakable, an obstacle (possibly moving), a
+// boost, or a gap, plus the "Score" trigger that counts a passed tier.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Object;
+class Scene;
+class ObjectLoader;
+}  // namespace engine
+
+namespace gyrel {
+
+/// The kinds of piece a tier is made of.
+enum class PieceKind { Wall, Breakable, Obstacle, Boost, Gap };
+
+/// Sizes shared by every tier (world units; DESIGN's content scale).
+struct TierShape {
+  float poleRadius = 0.2f;
+  float innerRadius = 0.22f;
+  float outerRadius = 1.1f;
+  float thickness = 0.12f;
+  /// How far an obstacle reaches above the tier surface.
+  float obstacleRise = 0.03f;
+  /// Wall, obstacle, breakable and boost layers (obstacles and breakables
+  /// share the wall layers so the blast query finds them).
+  int wallLayer = 8;
+};
+
+/// Builds tier templates into a scene.
+class TierBuilder {
+ public:
+  TierBuilder(engine::Scene& scene, engine::ObjectLoader& loader, TierShape shape = {});
+
+  /// A tier template from `def` ({"name", "pieces": [{"kind", "from", "sweep",
+  /// "motion": {"type": …fields}}]}), faults reported at `file` and `place`.
+  const engine::Object& Build(const nlohmann::json& def, const std::string& file,
+                              const std::string& place);
+  /// The one empty tier template (a place with nothing but its rings).
+  const engine::Object& Empty();
+
+  const TierShape& shape() const { return _shape; }
+
+ private:
+  engine::Scene& _scene;
+  engine::ObjectLoader& _loader;
+  TierShape _shape;
+  const engine::Object* _empty = nullptr;
+};
+
+}  // namespace gyrel

@@ -1,0 +1,231 @@
+#include "gyrel/view/game/GameController.h"
+
+#include "engine/app/Application.h"
+#include "engine/app/Trace.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/wiring/Injector.h"
+#include "gyrel/admob/AdmobService.h"
+#include "gyrel/model/level/LevelModel.h"
+#include "gyrel/remoteconfig/FirebaseRemoteConfigHandler.h"
+#include "gyrel/root/AdmobConfig.h"
+#include "gyrel/root/GameRoot.h"
+#include "gyrel/signals/ClosedVideoSignal.h"
+#include "gyrel/signals/RemoteConfigSuccessSignal.h"
+#include "gyrel/signals/RewardBaseVideoCompletedSignal.h"
+#include "gyrel/view/ColliderSwitch.h"
+#include "gyrel/view/ball/BallController.h"
+#include "gyrel/view/ball/BallMaterialApplier.h"
+#include "gyrel/view/game/GyrelProgress.h"
+#include "gyrel/view/game/ProgressStore.h"
+#include "gyrel/view/game/TimeSlow.h"
+#include "gyrel/view/ui/GyrelMaterialApplier.h"
+#include "gyrel/view/ui/UIController.h"
+
+namespace gyrel {
+
+using engine::Trace;
+using engine::Vector3;
+namespace math = engine::math;
+
+namespace {
+// Degrees the tower turns per pixel of horizontal drag.
+constexpr float kDegreesPerPixel = 0.395f;
+// The end object is armed once the ball is this close above it.
+constexpr float kEndArmDistance = 40.0f;
+}  // namespace
+
+void GameController::Inject(engine::Injector& injector) {
+  rewardSignal = &injector.Get<RewardBaseVideoCompletedSignal>();
+  closedVidSignal = &injector.Get<ClosedVideoSignal>();
+  remoteConfigSuccessSignal = &injector.Get<RemoteConfigSuccessSignal>();
+  admobService = &injector.Get<AdmobService>();
+  LevelModel = &injector.Get<gyrel::LevelModel>();
+  firebaseRemoteHandler = &injector.Get<FirebaseRemoteConfigHandler>();
+}
+
+void GameController::VisitFields(engine::FieldVisitor& v) {
+  v.Field("testGyrel", testGyrel);
+  v.Field("overrideStartLevel", overrideStartLevel);
+  v.Field("startLevel", startLevel);
+  v.Field("reviveTime", reviveTime);
+  v.Field("levelNo", levelNo);
+  v.Ref("_ball", _ball);
+  v.Field("_gyrelMargin", _gyrelMargin);
+  v.ObjectRef("endCollider", endCollider);
+  v.TemplateRef("gyrelCircleTemplate", gyrelCircleTemplate);
+  v.TransformRef("mainCamTransform", mainCamTransform);
+  v.Ref("_uiController", _uiController);
+  v.Ref("_timeControl", _timeControl);
+  v.Ref("_skinApplier", _skinApplier);
+  v.Ref("_themeApplier", _themeApplier);
+  v.Field("timeBetweenDeathInterstitials", timeBetweenDeathInterstitials);
+  v.Field("timeBetweenLevelInterstitials", timeBetweenLevelInterstitials);
+  v.Field("deathCountBeforeInterstitial", deathCountBeforeInterstitial);
+  v.Field("bannerOn", bannerOn);
+  v.Field("musicOn", musicOn);
+  v.Field("soundOn", soundOn);
+  v.Field("vibrateOn", vibrateOn);
+}
+
+std::string GameController::CheckAuthored() const {
+  if (!_ball) return "GameController needs its _ball";
+  if (!endCollider) return "GameController needs its endCollider";
+  if (!endCollider->CompareTag("End")) return "the endCollider must be tagged \"End\"";
+  if (!gyrelCircleTemplate) return "GameController needs its gyrelCircleTemplate";
+  if (!mainCamTransform) return "GameController needs its mainCamTransform";
+  if (!_uiController) return "GameController needs its _uiController";
+  if (!_timeControl) return "GameController needs its _timeControl";
+  if (!_skinApplier) return "GameController needs its _skinApplier";
+  if (!_themeApplier) return "GameController needs its _themeApplier";
+  if (!(_gyrelMargin > 0)) return "GameController needs a positive _gyrelMargin";
+  return {};
+}
+
+// --- Start step ---------------------------------------------------------------
+
+void GameController::Start() {
+  engine::View::Start();
+  Trace::Get().Emit("startup", {{"step", "GameController.Start"}});
+  adTimer = timeBetweenDeathInterstitials;
+  rewardSignal->AddListener(this, &GameController::Revive);
+  closedVidSignal->AddListener(this, &GameController::ClosedVid);
+  remoteConfigSuccessSignal->AddListener(this, &GameController::SetAdmobConfigValues);
+
+  if (testGyrel) {
+    // Test mode: only the camera is raised; nothing is loaded or assembled.
+    mainCamTransform->SetPosition(mainCamTransform->position() + Vector3{0, 10, 0});
+    Trace::Get().Emit("test_mode", {{"camera", {mainCamTransform->position().x,
+                                                mainCamTransform->position().y,
+                                                mainCamTransform->position().z}}});
+    return;
+  }
+
+  LoadProgress();
+  if (currentThemeIndex >= 5) currentThemeIndex = 0;
+  _uiController->SetScoreText(score);
+  ApplySkinFromIndex(currentSelectedSkinIndex);
+  unlockedSkins = _skinApplier->UpdateConditions(score, levelNo);
+  _themeApplier->ApplyTheme(_themeApplier->themes[static_cast<size_t>(currentThemeIndex)]);
+  if (overrideStartLevel) levelNo = startLevel;
+  LevelModel->SetCurrentLevel(levelNo - 1);
+  CreateLevel();
+  _ball->StartGame();
+  _uiController->ResetProgressBar();
+  if (_timeControl->letGoSlowEnabled) _timeControl->SlowTime(0.01f);
+  SetUpPacing();
+  if (admobService->HasBanner()) admobService->HideBanner();
+  _uiController->PrepareBallButtons();
+}
+
+// --- Per-frame step -----------------------------------------------------------
+
+void GameController::Update() {
+  const float unscaled = scene().time().unscaledDeltaTime();
+  // 1. Ad timers.
+  adTimer -= unscaled;
+  AdvanceRetrySlots(unscaled);
+  if (testGyrel) return;
+
+  const engine::Input* input = scene().GetService<engine::Input>();
+  // 2. Escape: resume while paused, pause while in play.
+  if (input && input->GetKeyDown(engine::Key::Escape)) {
+    if (gamePaused) {
+      ResumeGame();
+    } else if (_ball->IsGamePlaying()) {
+      Pause();
+    }
+  }
+
+  // 3. In play: the drag turns the tower; the end object is armed near the end.
+  if (_ball->IsGamePlaying() && !gamePaused) {
+    if (input && input->GetPointerDown()) {
+      _timeControl->NormalizeTime();
+      _lastTapPosition = Vector3{0};
+    }
+    if (input && input->GetPointer()) {
+      const Vector3 p = input->pointerPosition();
+      // A position of exactly (0, 0, 0) counts as no previous position.
+      if (_lastTapPosition == Vector3{0}) _lastTapPosition = p;
+      const float dx = _lastTapPosition.x - p.x;
+      _lastTapPosition = p;
+      transform().Rotate(math::kUp, dx * kDegreesPerPixel);
+    }
+    if (input && input->GetPointerUp()) {
+      _lastTapPosition = Vector3{0};
+      _timeControl->SlowTime();
+    }
+    const float d = _ball->transform().position().y - endCollider->transform().position().y;
+    if (d < kEndArmDistance && !endCollider->activeSelf()) {
+      endCollider->SetActive(true);
+      Trace::Get().Emit("end_armed", {{"distance", d}});
+    }
+    _uiController->UpdateProgressBar((maxDistanceToEnd - d) / maxDistanceToEnd);
+    return;
+  }
+
+  // 4. Out of play (dead, level end, paused, skin panel): the revive countdown.
+  if (reviveTimer >= 0) {
+    reviveTimer -= unscaled;
+    _uiController->UpdateReviveTimer(reviveTimer / reviveTime);
+  }
+}
+
+void GameController::OnDestroy() {
+  engine::View::OnDestroy();
+  if (rewardSignal) rewardSignal->RemoveListener(this, &GameController::Revive);
+  if (closedVidSignal) closedVidSignal->RemoveListener(this, &GameController::ClosedVid);
+  if (remoteConfigSuccessSignal) {
+    remoteConfigSuccessSignal->RemoveListener(this, &GameController::SetAdmobConfigValues);
+  }
+}
+
+// --- Tower assembly -------------------------------------------------------------
+
+void GameController::CreateLevel() {
+  _gyrelList.clear();
+  const auto templates = LevelModel->CreateCurrentLevel();
+  if (!themeChanged && levelNo % 4 == 0) ChangeTheme();
+
+  engine::Scene& s = scene();
+  const bool tracing = Trace::Get().enabled();
+  nlohmann::json tiers = tracing ? nlohmann::json::array() : nlohmann::json();
+  _gyrelList.reserve(templates.size());
+  for (size_t i = 0; i < templates.size(); ++i) {
+    engine::Object& tier = s.Instantiate(*templates[i], &transform());
+    tier.transform().SetLocalPosition({0, -static_cast<float>(i) * _gyrelMargin, 0});
+    const float yaw = i == 0 ? 0.0f : static_cast<float>(s.random().Range(0, 360));
+    tier.transform().SetLocalRotation(math::Euler(0, yaw, 0));
+    const Vector3 at = tier.transform().position();
+    const engine::Quaternion flat = math::Euler(90, 0, 0);
+    s.Instantiate(*gyrelCircleTemplate, at, flat, &tier.transform());
+    s.Instantiate(*gyrelCircleTemplate, at + 2.5f * math::kUp, flat, &tier.transform());
+    _gyrelList.push_back(&tier);
+    if (tracing) tiers.push_back({{"template", templates[i]->name()}, {"yaw", yaw}, {"y", at.y}});
+  }
+
+  SetColliderEnabled(*endCollider, true);
+  endCollider->transform().SetPosition({0, -_gyrelMargin * static_cast<float>(templates.size()), 0});
+  endCollider->SetActive(false);
+  maxDistanceToEnd = _ball->transform().position().y - endCollider->transform().position().y;
+  mainCamTransform->SetPosition(5.0f * math::kUp);
+  _uiController->UpdateLevelText(levelNo);
+  transform().SetRotation(math::Identity());
+
+  if (tracing) {
+    Trace::Get().Emit("tower_assembled",
+                      {{"levelNo", levelNo},
+                       {"levelIndex", LevelModel->_currentLevel},
+                       {"tiers", tiers},
+                       {"end", endCollider->transform().position().y}});
+  }
+}
+
+void GameController::ClearLevel() {
+  for (engine::Object* tier : _gyrelList) scene().Destroy(*tier);
+  _gyrelList.clear();
+  Trace::Get().Emit("tower_cleared");
+}
+
+}  // namespace gyrel

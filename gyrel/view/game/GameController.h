@@ -1,0 +1,147 @@
+#pragma once
+// Runs a level from start to end. Sits on the tower root: its transform is the
+// parent of every tier, and turning it is how the player steers. Restores the
+// progress, assembles the tower, turns it by the drag, arms the end object,
+// feeds the progress bar, counts down the revive offer, paces the ads, and
+// offers the operations the UI's controls call.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/wiring/View.h"
+#include "gyrel/view/PhaseOrder.h"
+
+namespace engine {
+class Injector;
+class Object;
+class Transform;
+}  // namespace engine
+
+namespace gyrel {
+
+class AdmobService;
+class BallController;
+class BallMaterialApplier;
+class ClosedVideoSignal;
+class FirebaseRemoteConfigHandler;
+class GyrelMaterialApplier;
+class LevelModel;
+class RemoteConfigSuccessSignal;
+class RewardBaseVideoCompletedSignal;
+class TimeSlow;
+class UIController;
+struct GyrelProgress;
+
+/// The game controller.
+class GameController : public engine::ComponentT<GameController, engine::View> {
+ public:
+  static constexpr const char* kTypeName = "GameController";
+
+  // --- Injected -------------------------------------------------------------
+  RewardBaseVideoCompletedSignal* rewardSignal = nullptr;
+  ClosedVideoSignal* closedVidSignal = nullptr;
+  RemoteConfigSuccessSignal* remoteConfigSuccessSignal = nullptr;
+  AdmobService* admobService = nullptr;
+  gyrel::LevelModel* LevelModel = nullptr;
+  FirebaseRemoteConfigHandler* firebaseRemoteHandler = nullptr;
+
+  // --- Authored -------------------------------------------------------------
+  bool testGyrel = false;
+  bool overrideStartLevel = false;
+  int startLevel = 1;
+  float reviveTime = 7.2f;
+  int levelNo = 0;
+  BallController* _ball = nullptr;
+  float _gyrelMargin = 0;
+  engine::Object* endCollider = nullptr;
+  const engine::Object* gyrelCircleTemplate = nullptr;
+  engine::Transform* mainCamTransform = nullptr;
+  UIController* _uiController = nullptr;
+  TimeSlow* _timeControl = nullptr;
+  BallMaterialApplier* _skinApplier = nullptr;
+  GyrelMaterialApplier* _themeApplier = nullptr;
+
+  // --- Pacing -----------------------------------------------------------------
+  float timeBetweenDeathInterstitials = 30;
+  float timeBetweenLevelInterstitials = 90;
+  float adTimer = 0;
+  int deathCountBeforeInterstitial = 3;
+  int bannerOn = 3;
+  int deathCount = 0;
+
+  // --- Run state --------------------------------------------------------------
+  std::vector<engine::Object*> _gyrelList;
+  bool gamePaused = false;
+  float maxDistanceToEnd = 0;
+  float reviveTimer = 0;
+  std::vector<float> adRequestsTimers;
+  std::vector<float> adRequestsPeriods;
+  std::vector<int> adRequestsCounts;
+  std::vector<int> adRequestsMax;
+
+  // --- Progress (saved) -------------------------------------------------------
+  int score = 0;
+  bool musicOn = false;
+  bool soundOn = true;
+  bool vibrateOn = true;
+  int currentSelectedSkinIndex = 0;
+  int currentThemeIndex = 0;
+  std::vector<bool> unlockedSkins;
+  bool themeChanged = false;
+  engine::Vector3 _lastTapPosition{0};
+
+  /// The privacy page's address (a setting).
+  std::string privacyUrl;
+
+  // --- Life cycle -------------------------------------------------------------
+  GameController() = default;
+  GameController(const GameController&) = default;
+  void Inject(engine::Injector& injector) override;
+  void VisitFields(engine::FieldVisitor& v) override;
+  std::string CheckAuthored() const override;
+  uint32_t Phases() const override { return engine::kPhaseUpdate; }
+  int Order() const override { return order::kGameController; }
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // --- Operations -------------------------------------------------------------
+  void Revive();
+  void ClosedVid();
+  void BallDied();
+  engine::Vector3 GetEndColliderPosition() const;
+  void NextLevel();
+  void RestartLevel();
+  void WatchAd();
+  void Pause();
+  void ResumeGame();
+  void GoToPrivacy();
+  void ToEndCollider();
+  void ShowInterstitial();
+  void ShowInterstitial(bool force);
+  void ShowBanner();
+  void HideBanner();
+  void SetAdmobConfigValues();
+  void SaveProgress();
+  void LoadProgress();
+  void ApplySkinFromIndex(int index);
+  std::string ReturnBallSkinIcon(int index) const;
+  std::string ReturnSkinCondition(int index) const;
+  void ToggleSelectingBall(bool toggle);
+
+  /// The tower assembly and its clearing (private in spirit; tests call them).
+  void CreateLevel();
+  void ClearLevel();
+
+ private:
+  void ChangeTheme();
+  void CheckAdStates(int i);
+  void SetUpPacing();
+  void AdvanceRetrySlots(float unscaled);
+  void ShowAndResetInterstitial();
+  void CopyFromProgress(const GyrelProgress& p);
+};
+
+}  // namespace gyrel

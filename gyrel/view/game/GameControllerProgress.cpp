@@ -1,0 +1,98 @@
+// The game controller's progress, skin and theme operations. The controller
+// is the only writer of the save file.
+#include "engine/app/Trace.h"
+#include "engine/core/Scene.h"
+#include "gyrel/view/ball/BallMaterialApplier.h"
+#include "gyrel/view/game/GameController.h"
+#include "gyrel/view/game/GyrelProgress.h"
+#include "gyrel/view/game/ProgressStore.h"
+#include "gyrel/view/ui/GyrelMaterialApplier.h"
+
+namespace gyrel {
+
+using engine::Trace;
+
+void GameController::SaveProgress() {
+  GyrelProgress record;
+  unlockedSkins = _skinApplier->UpdateConditions(score, levelNo);
+  record.level = levelNo;
+  record.musicOn = musicOn;
+  record.soundOn = soundOn;
+  record.score = score;
+  record.vibrateOn = vibrateOn;
+  record.unlockedSkins = unlockedSkins;
+  record.currentSelectedSkinIndex = currentSelectedSkinIndex;
+  record.currentThemeIndex = currentThemeIndex;
+  record.themeChanged = themeChanged;
+  ProgressStore* store = scene().GetService<ProgressStore>();
+  // A failed write is logged by the store and keeps the previous file.
+  const bool saved = store && store->Save(record);
+  Trace::Get().Emit("progress_saved", {{"saved", saved},
+                                       {"level", levelNo},
+                                       {"score", score},
+                                       {"skin", currentSelectedSkinIndex},
+                                       {"theme", currentThemeIndex},
+                                       {"themeChanged", themeChanged},
+                                       {"soundOn", soundOn},
+                                       {"vibrateOn", vibrateOn}});
+}
+
+void GameController::LoadProgress() {
+  ProgressStore* store = scene().GetService<ProgressStore>();
+  std::optional<GyrelProgress> loaded = store ? store->Load() : std::nullopt;
+  if (!loaded) {
+    // First run (or an unreadable file, already kept aside by the store).
+    score = 0;
+    levelNo = 1;
+    currentSelectedSkinIndex = 0;
+    currentThemeIndex = 0;
+    themeChanged = true;
+    Trace::Get().Emit("progress_loaded", {{"firstRun", true}});
+    SaveProgress();
+    return;
+  }
+  // Values that would index outside the authored lists fall back to the start.
+  FallBackToAuthoredLists(*loaded, _skinApplier->ballSkins.size(), _themeApplier->themes.size());
+  CopyFromProgress(*loaded);
+  Trace::Get().Emit("progress_loaded", {{"firstRun", false}, {"level", levelNo}, {"score", score}});
+}
+
+void GameController::CopyFromProgress(const GyrelProgress& p) {
+  levelNo = p.level;
+  musicOn = p.musicOn;
+  soundOn = p.soundOn;
+  score = p.score;
+  vibrateOn = p.vibrateOn;
+  unlockedSkins = p.unlockedSkins;
+  currentSelectedSkinIndex = p.currentSelectedSkinIndex;
+  currentThemeIndex = p.currentThemeIndex;
+  themeChanged = p.themeChanged;
+}
+
+void GameController::ApplySkinFromIndex(int index) {
+  _skinApplier->ApplySkin(_skinApplier->ballSkins[static_cast<size_t>(index)]);
+  currentSelectedSkinIndex = index;
+  SaveProgress();
+}
+
+std::string GameController::ReturnBallSkinIcon(int index) const {
+  return _skinApplier->ballSkins[static_cast<size_t>(index)].icon;
+}
+
+std::string GameController::ReturnSkinCondition(int index) const {
+  return gyrel::ReturnSkinCondition(_skinApplier->ballSkins[static_cast<size_t>(index)].skin);
+}
+
+void GameController::ChangeTheme() {
+  const int count = static_cast<int>(_themeApplier->themes.size());
+  int r = scene().random().Range(0, count);
+  if (r == currentThemeIndex) r += 1;
+  if (r >= count) r = 0;
+  currentThemeIndex = r;
+  _themeApplier->ApplyTheme(_themeApplier->themes[static_cast<size_t>(r)]);
+  themeChanged = true;
+  Trace::Get().Emit("theme_changed", {{"theme", r}, {"levelNo", levelNo}});
+  SaveProgress();
+}
+
+}  // namespace gyrel

@@ -1,0 +1,119 @@
+// The game controller's run operations: death, revive, restart, next level,
+// pause and resume, and the controls' small helpers.
+#include "engine/app/Application.h"
+#include "engine/app/Trace.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "gyrel/admob/AdmobService.h"
+#include "gyrel/model/level/LevelModel.h"
+#include "gyrel/view/ball/BallController.h"
+#include "gyrel/view/game/GameController.h"
+#include "gyrel/view/game/TimeSlow.h"
+#include "gyrel/view/ui/UIController.h"
+
+namespace gyrel {
+
+using engine::Trace;
+using engine::Vector3;
+namespace math = engine::math;
+
+void GameController::BallDied() {
+  Trace::Get().Emit("ball_died_controller", {{"videoReady", admobService->IsRewardedVideoReady()}});
+  reviveTimer = reviveTime;
+  HideBanner();
+  if (admobService->IsRewardedVideoReady()) {
+    _uiController->ActivateRestartPanel();
+  } else {
+    ClosedVid();
+  }
+  CheckAdStates(3);
+  ShowBanner();
+}
+
+void GameController::ClosedVid() { _uiController->ActivateRestartButton(); }
+
+engine::Vector3 GameController::GetEndColliderPosition() const {
+  return endCollider->transform().position();
+}
+
+void GameController::WatchAd() {
+  Trace::Get().Emit("watch_ad");
+  admobService->ShowRewardBasedVideo();
+  _uiController->WatchAdButton();
+  adTimer = timeBetweenDeathInterstitials;
+}
+
+void GameController::Revive() {
+  _ball->Revive();
+  transform().SetRotation(math::Identity());
+  engine::Object& tier = scene().Instantiate(*LevelModel->GetStartGyrel(), &transform());
+  tier.transform().SetLocalRotation(math::Identity());
+  tier.transform().SetPosition({0, _ball->transform().position().y - 1, 0});
+  tier.SetActive(true);
+  adTimer = timeBetweenDeathInterstitials;
+  _gyrelList.push_back(&tier);
+  _uiController->Revived();
+  Trace::Get().Emit("revive", {{"ballY", _ball->transform().position().y},
+                               {"tierY", tier.transform().position().y}});
+}
+
+void GameController::RestartLevel() {
+  Trace::Get().Emit("restart", {{"levelNo", levelNo}});
+  ClearLevel();
+  CreateLevel();
+  deathCount += 1;
+  mainCamTransform->SetPosition({0, 5, 0});
+  _ball->ResetBall();
+  _ball->StartGame();
+  transform().SetRotation(math::Identity());
+  _uiController->ResetProgressBar();
+  maxDistanceToEnd = _ball->transform().position().y - endCollider->transform().position().y;
+  ShowInterstitial();
+}
+
+void GameController::NextLevel() {
+  levelNo += 1;
+  Trace::Get().Emit("next_level", {{"levelNo", levelNo}});
+  SaveProgress();
+  _ball->StartGame();
+  ClearLevel();
+  LevelModel->SetCurrentLevel(LevelModel->GetCurrentLevel() + 1);
+  CreateLevel();
+  ShowInterstitial(true);
+  CheckAdStates(3);
+  ShowBanner();
+  themeChanged = false;
+}
+
+void GameController::Pause() {
+  _timeControl->NormalizeTime();
+  _uiController->PauseGame();
+  HideBanner();
+  gamePaused = true;
+  scene().time().SetTimeScale(0);
+  Trace::Get().Emit("pause");
+}
+
+void GameController::ResumeGame() {
+  gamePaused = false;
+  scene().time().SetTimeScale(1);
+  _uiController->DisableMainMenu();
+  ShowBanner();
+  Trace::Get().Emit("resume");
+}
+
+void GameController::GoToPrivacy() {
+  // The address is a setting; it is handed to the platform's URL opener, never a shell.
+  Trace::Get().Emit("open_privacy", {{"url", privacyUrl}});
+  engine::Application::OpenURL(privacyUrl);
+}
+
+void GameController::ToEndCollider() {
+  const Vector3 end = endCollider->transform().position();
+  _ball->MoveTo(end + 4.0f * math::kUp + 0.5f * Vector3{-1, 0, 0});
+  Trace::Get().Emit("to_end_collider");
+}
+
+void GameController::ToggleSelectingBall(bool toggle) { _ball->SetIsGamePlaying(toggle); }
+
+}  // namespace gyrel

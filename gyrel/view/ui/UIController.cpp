@@ -1,0 +1,421 @@
+#include "gyrel/view/ui/UIController.h"
+
+#include <cmath>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "engine/app/Application.h"
+#include "engine/app/Trace.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "gyrel/view/game/AudioControl.h"
+#include "gyrel/view/game/GameController.h"
+#include "sdk/haptics/Haptics.h"
+
+namespace gyrel {
+
+using engine::Trace;
+
+namespace {
+const engine::Color kWhite{1, 1, 1, 1};
+const engine::Color kBlack{0, 0, 0, 1};
+void SetActive(engine::Object* o, bool on) {
+  if (o) o->SetActive(on);
+}
+const char* StateName(UIController::MessageState s) {
+  switch (s) {
+    case UIController::MessageState::TUTORIAL: return "TUTORIAL";
+    case UIController::MessageState::RESTART: return "RESTART";
+    case UIController::MessageState::CONTINUE: return "CONTINUE";
+    case UIController::MessageState::NONE: return "NONE";
+  }
+  return "?";
+}
+}  // namespace
+
+std::string ToUpperForLocale(const std::string& text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  u.toUpper(icu::Locale::getDefault());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+void UIController::VisitFields(engine::FieldVisitor& v) {
+  v.Field("restartMessages", restartMessages);
+  v.Field("levelEndMessages", levelEndMessages);
+  v.Ref("progressBar", progressBar);
+  v.Ref("reviveFill", reviveFill);
+  v.Ref("ballsImage", ballsImage);
+  v.ObjectRef("settingsUI", settingsUI);
+  v.ObjectRef("resumeButton", resumeButton);
+  v.ObjectRef("nextLevelButton", nextLevelButton);
+  v.ObjectRef("restartPanel", restartPanel);
+  v.ObjectRef("messagePanel", messagePanel);
+  v.ObjectRef("progressPanel", progressPanel);
+  v.ObjectRef("darkPanel", darkPanel);
+  v.ObjectRef("ingameUI", ingameUI);
+  v.ObjectRef("restartObj", restartObj);
+  v.ObjectRef("adObj", adObj);
+  v.ObjectRef("ballsMenu", ballsMenu);
+  v.Ref("levelText", levelText);
+  v.Ref("addedScoreText", addedScoreText);
+  v.Ref("scoreText", scoreText);
+  v.Ref("messageText", messageText);
+  v.ObjectRefList("soundOnOff", soundOnOff);
+  v.ObjectRefList("musicOnOff", musicOnOff);
+  v.ObjectRefList("vibrateOnOff", vibrateOnOff);
+  v.Ref("gameController", gameController);
+  v.Ref("audioControl", audioControl);
+  v.Ref("reviveButton", reviveButton);
+  v.ObjectRef("selectionRectTransform", selectionRectTransform);
+  v.ObjectRefList("ballSkinRectTransforms", ballSkinRectTransforms);
+  v.Field("disabledColor", disabledColor);
+}
+
+std::string UIController::CheckAuthored() const {
+  if (restartMessages.empty()) return "UIController needs at least one restart message";
+  if (levelEndMessages.empty()) return "UIController needs at least one level-end message";
+  const void* required[] = {progressBar, reviveFill, ballsImage, settingsUI, resumeButton,
+                            nextLevelButton, restartPanel, messagePanel, progressPanel, darkPanel,
+                            ingameUI, restartObj, adObj, ballsMenu, levelText, addedScoreText,
+                            scoreText, messageText, gameController, audioControl, reviveButton};
+  for (const void* r : required) {
+    if (!r) return "UIController has a UI reference left unset";
+  }
+  if (soundOnOff.size() != 2 || vibrateOnOff.size() != 2) {
+    return "UIController needs two sound and two vibration indicators";
+  }
+  for (const engine::Object* r : ballSkinRectTransforms) {
+    if (r->transform().childCount() < 4) return "every skin button needs children 0 to 3";
+  }
+  return {};
+}
+
+// --- Start-up and the per-frame counter -------------------------------------------
+
+void UIController::Start() {
+  engine::View::Start();
+  Trace::Get().Emit("startup", {{"step", "UIController.Start"}});
+  SetActive(settingsUI, true);
+  UpdateSettingButtons();
+  UpdateVibrateButton();
+  lastActiveMessage = MessageState::TUTORIAL;
+  SetActive(adObj, true);
+  SetActive(restartObj, false);
+}
+
+void UIController::Update() {
+  if (writtenScore == targetScore) return;
+  const float step = 250.0f * scene().time().unscaledDeltaTime();
+  const float from = static_cast<float>(writtenScore);
+  const float to = static_cast<float>(targetScore);
+  float next;
+  if (std::abs(to - from) <= step) {
+    next = to;
+  } else {
+    next = from + (to > from ? step : -step);
+  }
+  writtenScore = static_cast<int>(next);  // truncation towards zero
+  ShowScore(writtenScore);
+}
+
+void UIController::ShowScore(int value) { scoreText->SetText(std::to_string(value)); }
+
+// --- Screens and messages ---------------------------------------------------------
+
+void UIController::ActivateHUD() {
+  SetActive(ingameUI, false);
+  SetActive(ingameUI, true);
+}
+
+void UIController::TintBallsImage() {
+  ballsImage->color = ballsMenu->activeInHierarchy() ? kBlack : kWhite;
+}
+
+void UIController::ActivateSettings() {
+  SetActive(settingsUI, true);
+  TintBallsImage();
+}
+
+void UIController::DisableTutorialMessage() {
+  SetActive(messagePanel, false);
+  SetActive(settingsUI, false);
+  SetActive(ballsMenu, false);
+  lastActiveMessage = MessageState::NONE;
+}
+
+void UIController::StartGameButton() {
+  SetActive(nextLevelButton, false);
+  SetActive(restartPanel, false);
+  SetActive(messagePanel, false);
+  lastActiveMessage = MessageState::NONE;
+  SetActive(darkPanel, false);
+  ResetProgressBar();
+  ActivateHUD();
+  SetActive(adObj, true);
+  SetActive(restartObj, false);
+}
+
+void UIController::NextLevelButton() {
+  SetActive(nextLevelButton, false);
+  SetActive(messagePanel, false);
+  lastActiveMessage = MessageState::NONE;
+  SetActive(darkPanel, false);
+  ActivateHUD();
+  SetActive(adObj, true);
+  SetActive(restartObj, false);
+}
+
+void UIController::RestartButton() {
+  SetActive(restartPanel, false);
+  SetActive(messagePanel, false);
+  lastActiveMessage = MessageState::NONE;
+  SetActive(darkPanel, false);
+  SetScoreText(gameController->score);
+  SetActive(&addedScoreText->gameObject(), false);
+  SetActive(adObj, true);
+  SetActive(restartObj, false);
+}
+
+void UIController::WatchAdButton() {
+  lastActiveMessage = MessageState::NONE;
+  SetActive(&scoreText->gameObject(), false);
+  SetActive(&scoreText->gameObject(), true);
+  SetActive(&addedScoreText->gameObject(), false);
+  SetActive(adObj, false);
+  SetActive(restartObj, false);
+  SetActive(darkPanel, false);
+  SetActive(restartPanel, false);
+  SetActive(messagePanel, false);
+}
+
+void UIController::Revived() {
+  SetActive(adObj, false);
+  SetActive(restartObj, true);
+  SetActive(darkPanel, false);
+  SetActive(restartPanel, false);
+  SetActive(messagePanel, false);
+}
+
+void UIController::ActivateRestartButton() {
+  SetActive(darkPanel, true);
+  SetActive(restartPanel, true);
+  SetActive(messagePanel, true);
+  SetActive(adObj, false);
+  SetActive(restartObj, true);
+  Trace::Get().Emit("ui_restart_offer", {{"revive", false}});
+}
+
+void UIController::ActivateRestartPanel() {
+  SetActive(restartPanel, true);
+  const int r = scene().random().Range(0, static_cast<int>(restartMessages.size()));
+  ActivateMessageText(restartMessages[static_cast<size_t>(r)]);
+  lastActiveMessage = MessageState::RESTART;
+  SetActive(darkPanel, true);
+  UpdateReviveTimer(1.0f);
+  reviveButton->interactable = true;
+  Trace::Get().Emit("ui_restart_offer", {{"revive", true}});
+}
+
+void UIController::EndLevel() {
+  const int r = scene().random().Range(0, static_cast<int>(levelEndMessages.size()));
+  ActivateMessageText(levelEndMessages[static_cast<size_t>(r)]);
+  SetActive(nextLevelButton, true);
+  lastActiveMessage = MessageState::CONTINUE;
+  SetActive(darkPanel, true);
+  SetActive(adObj, true);
+  SetActive(restartObj, false);
+}
+
+void UIController::PauseGame() {
+  SetActive(settingsUI, true);
+  TintBallsImage();
+  ActivateMessageText("PAUSED\nTOUCH TO RESUME");
+  UpdateSettingButtons();
+  UpdateVibrateButton();
+  SetActive(resumeButton, true);
+  SetActive(restartPanel, false);
+  SetActive(nextLevelButton, false);
+  SetActive(darkPanel, true);
+}
+
+void UIController::DisableMainMenu() {
+  SetActive(progressPanel, true);
+  SetActive(&scoreText->gameObject(), true);
+  SetActive(ballsMenu, false);
+  SetActive(darkPanel, false);
+  gameController->ToggleSelectingBall(true);
+  ballsImage->color = kWhite;
+  Trace::Get().Emit("ui_resume", {{"message", StateName(lastActiveMessage)}});
+  switch (lastActiveMessage) {
+    case MessageState::TUTORIAL:
+      ActivateMessageText("Drag right or left to turn blocks");
+      SetActive(settingsUI, true);
+      SetActive(darkPanel, false);
+      break;
+    case MessageState::RESTART:
+      SetActive(settingsUI, false);
+      SetActive(resumeButton, false);
+      ActivateRestartPanel();
+      break;
+    case MessageState::CONTINUE:
+      SetActive(settingsUI, false);
+      SetActive(resumeButton, false);
+      EndLevel();
+      break;
+    case MessageState::NONE:
+      SetActive(settingsUI, false);
+      SetActive(messagePanel, false);
+      SetActive(resumeButton, false);
+      SetActive(darkPanel, false);
+      break;
+  }
+}
+
+void UIController::ActivateMessageText(const std::string& s) {
+  messageText->SetText(ToUpperForLocale(s));
+  SetActive(messagePanel, true);
+}
+
+void UIController::QuitGameButton() {
+  Trace::Get().Emit("quit_requested");
+  engine::Application::Quit();
+}
+
+// --- HUD ----------------------------------------------------------------------------
+
+void UIController::SetScoreText(int value) {
+  targetScore = writtenScore = value;
+  ShowScore(value);
+}
+
+void UIController::UpdateScoreText(int currentScore) { targetScore = currentScore; }
+
+void UIController::ActivateAddedScoreText(int value) {
+  SetActive(&addedScoreText->gameObject(), false);
+  addedScoreText->SetText("+" + std::to_string(value));
+  SetActive(&addedScoreText->gameObject(), true);
+}
+
+void UIController::UpdateLevelText(int levelIndex) {
+  levelText->SetText("Level " + std::to_string(levelIndex));
+}
+
+void UIController::UpdateProgressBar(float percentage) {
+  if (progressBar->fillAmount() > percentage) return;
+  progressBar->SetFillAmount(percentage);
+}
+
+void UIController::ResetProgressBar() { progressBar->SetFillAmount(0); }
+
+void UIController::UpdateReviveTimer(float percentage) {
+  reviveFill->SetFillAmount(percentage);
+  if (percentage <= 0) {
+    reviveButton->interactable = false;
+    SetActive(adObj, false);
+    SetActive(restartObj, true);
+  }
+}
+
+// --- Settings switches ----------------------------------------------------------------
+
+void UIController::UpdateSettingButtons() {
+  if (gameController->soundOn) {
+    SetActive(soundOnOff[0], true);
+    SetActive(soundOnOff[1], false);
+    audioControl->TurnOnVolume();
+  } else {
+    SetActive(soundOnOff[0], false);
+    SetActive(soundOnOff[1], true);
+    audioControl->TurnOffVolume();
+  }
+  audioControl->soundOn = soundOnOff[0]->activeInHierarchy();
+}
+
+void UIController::UpdateVibrateButton() {
+  SetActive(vibrateOnOff[0], gameController->vibrateOn);
+  SetActive(vibrateOnOff[1], !gameController->vibrateOn);
+}
+
+void UIController::ToggleSound() {
+  gameController->soundOn = !gameController->soundOn;
+  UpdateSettingButtons();
+  gameController->SaveProgress();
+}
+
+void UIController::ToggleVibrate() {
+  gameController->vibrateOn = !gameController->vibrateOn;
+  UpdateVibrateButton();
+  gameController->SaveProgress();
+  if (gameController->vibrateOn) sdk::Haptics::Play(sdk::HapticType::Warning, false);
+}
+
+// --- Skins panel -------------------------------------------------------------------
+
+void UIController::PrepareBallButtons() {
+  ballSkinButtons.clear();
+  for (size_t i = 0; i < ballSkinRectTransforms.size(); ++i) {
+    engine::Object& r = *ballSkinRectTransforms[i];
+    BallSkinButton b;
+    b.ballTexture = r.transform().GetChild(2).object().GetComponentInChildren<engine::Image>(true);
+    if (b.ballTexture) b.ballTexture->color = disabledColor;
+    b.conditionText = r.GetComponentInChildren<engine::Text>(true);
+    if (b.conditionText) b.conditionText->SetText(gameController->ReturnSkinCondition(static_cast<int>(i)));
+    b.button = r.GetComponent<engine::Button>();
+    if (b.button) b.button->interactable = false;
+    b.lockImage = &r.transform().GetChild(3).object();
+    b.lockImage->SetActive(true);
+    if (b.ballTexture) b.ballTexture->sprite = gameController->ReturnBallSkinIcon(static_cast<int>(i));
+    ballSkinButtons.push_back(b);
+  }
+}
+
+void UIController::ToggleBallsPanel() {
+  const bool open = !ballsMenu->activeInHierarchy();
+  ballsMenu->SetActive(open);
+  gameController->ToggleSelectingBall(!open);
+  SetActive(messagePanel, !open);
+  if (settingsUI->activeInHierarchy()) {
+    SetActive(resumeButton, true);
+  } else {
+    SetActive(resumeButton, open);
+  }
+  ballsImage->color = open ? kBlack : kWhite;
+  SetActive(darkPanel, gameController->gamePaused && !open);
+  Trace::Get().Emit("ui_skins_panel", {{"open", open}});
+  UpdateSkinButtons();
+}
+
+void UIController::UpdateSkinButtons() {
+  const auto& flags = gameController->unlockedSkins;
+  for (size_t i = 0; i < flags.size() && i < ballSkinButtons.size(); ++i) {
+    BallSkinButton& b = ballSkinButtons[i];
+    if (flags[i]) {
+      if (b.button) b.button->interactable = true;
+      if (b.ballTexture) b.ballTexture->color = kWhite;
+      if (b.conditionText) b.conditionText->SetText("Unlocked");
+      b.lockImage->SetActive(false);
+    } else {
+      if (b.button) b.button->interactable = false;
+      if (b.ballTexture) b.ballTexture->color = disabledColor;
+      if (b.conditionText) b.conditionText->SetText(gameController->ReturnSkinCondition(static_cast<int>(i)));
+      b.lockImage->SetActive(true);
+    }
+  }
+  SkinButton(gameController->currentSelectedSkinIndex);
+}
+
+void UIController::SkinButton(int index) {
+  if (selectionRectTransform && index >= 0 && static_cast<size_t>(index) < ballSkinRectTransforms.size()) {
+    const engine::Transform& button = ballSkinRectTransforms[static_cast<size_t>(index)]->transform();
+    selectionRectTransform->transform().SetPosition(button.position() + engine::Vector3{0, -1.25f, 0});
+  }
+  gameController->ApplySkinFromIndex(index);
+}
+
+}  // namespace gyrel
