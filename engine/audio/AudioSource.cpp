@@ -33,7 +33,6 @@ bool Sounding(ALuint voice) {
 }  // namespace
 
 AudioSource::AudioSource(AudioSystem& system, bool withDevice) : _system(&system) {
-  _oneShotScales.fill(1.0f);
   if (!withDevice) return;
   system.Bind();
   alGenSources(1, &_voice);
@@ -65,6 +64,7 @@ void AudioSource::SetPitch(float pitch) {
 
 void AudioSource::SetVolume(float volume) {
   _volume = std::clamp(volume, 0.0f, 1.0f);
+  ++_volumeWrites;
   ApplyGains();
 }
 

@@ -20,6 +20,8 @@ class AudioSource {
   /// Overlapping one-shots per source; a further one takes the oldest voice.
   static constexpr int kOneShotVoices = 8;
 
+  /// A source with no device behind it: it keeps its settings and plays nothing.
+  AudioSource() = default;
   AudioSource(const AudioSource&) = delete;
   AudioSource& operator=(const AudioSource&) = delete;
   ~AudioSource();
@@ -49,13 +51,15 @@ class AudioSource {
   void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
   /// Whether what Play started is still sounding (false without a device).
   bool isPlaying() const;
+  /// How many times SetVolume was called: shows whether a step wrote the volume.
+  uint32_t volumeWrites() const { return _volumeWrites; }
 
  private:
   AudioSource(AudioSystem& system, bool withDevice);
   void ApplyGains();
   float MixerGain() const;
 
-  AudioSystem* _system;
+  AudioSystem* _system = nullptr;
   const AudioClip* _clip = nullptr;
   AudioMixer* _output = nullptr;
   float _pitch = 1.0f;
@@ -63,8 +67,9 @@ class AudioSource {
   bool _loop = false;
   unsigned int _voice = 0;  // 0 without a device
   std::array<unsigned int, kOneShotVoices> _oneShotVoices{};
-  std::array<float, kOneShotVoices> _oneShotScales{};
+  std::array<float, kOneShotVoices> _oneShotScales{1, 1, 1, 1, 1, 1, 1, 1};
   int _nextOneShot = 0;
+  uint32_t _volumeWrites = 0;
 
   friend class AudioSystem;
   friend class AudioMixer;

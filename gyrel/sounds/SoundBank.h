@@ -1,0 +1,37 @@
+#pragma once
+// Every sound the game plays, made once at start-up by our own recipes and
+// handed out by name ("bounceClip", "wooshClip", …, "fireLoopClip").
+
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+class AudioSystem;
+}
+
+namespace gyrel {
+
+/// Owns the synthesised clips for the life of the game.
+class SoundBank {
+ public:
+  /// Synthesises every clip (a few milliseconds).
+  SoundBank();
+  SoundBank(const SoundBank&) = delete;
+  SoundBank& operator=(const SoundBank&) = delete;
+
+  /// A clip by name, or nullptr.
+  const engine::AudioClip* Find(std::string_view name) const;
+  /// A clip that must exist (asserts otherwise).
+  const engine::AudioClip& Get(std::string_view name) const;
+  /// All clips, in the order of the ball's sound table, the fire loop last.
+  const std::vector<engine::AudioClip>& clips() const { return _clips; }
+  /// Registers every clip by name with `system` and uploads it, so plays allocate nothing.
+  void RegisterWith(engine::AudioSystem& system) const;
+
+ private:
+  std::vector<engine::AudioClip> _clips;
+};
+
+}  // namespace gyrel

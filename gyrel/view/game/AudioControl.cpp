@@ -1,0 +1,112 @@
+#include "gyrel/view/game/AudioControl.h"
+
+#include <cassert>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "gyrel/view/PhaseOrder.h"
+
+namespace gyrel {
+
+// --- Fields and creation ------------------------------------------------------
+
+AudioControl::AudioControl(const AudioControl& other)
+    : engine::ComponentT<AudioControl, engine::View>(other),
+      soundOn(other.soundOn),
+      mainSource(other.mainSource),
+      fireLoopSource(other.fireLoopSource),
+      mixerGroup(other.mixerGroup) {}
+
+AudioControl::~AudioControl() { delete _fallbackMixer; }
+
+int AudioControl::Order() const { return order::kAudio; }
+
+void AudioControl::VisitFields(engine::FieldVisitor& v) {
+  v.Field("soundOn", soundOn);
+  v.Ref("mainSource", mainSource);
+  v.Ref("fireLoopSource", fireLoopSource);
+  v.Field("mixer", mixerGroup);
+}
+
+std::string AudioControl::CheckAuthored() const {
+  if (!mainSource) return "mainSource must be set";
+  if (!fireLoopSource) return "fireLoopSource must be set";
+  if (mixerGroup.empty()) return "mixer must name the group that exposes \"vol\"";
+  return {};
+}
+
+void AudioControl::Awake() {
+  engine::View::Awake();
+  // The group is an asset of the audio system, not a scene object: look it up
+  // once here. Without an audio system the game is silent anyway, and a
+  // private group keeps "vol" readable.
+  if (!mixer) {
+    if (auto* system = scene().GetService<engine::AudioSystem>()) {
+      mixer = system->FindMixer(mixerGroup);
+    }
+  }
+  if (!mixer) {
+    _fallbackMixer = new engine::AudioMixer(mixerGroup);
+    mixer = _fallbackMixer;
+  }
+}
+
+// --- Frame --------------------------------------------------------------------
+
+void AudioControl::Update() {
+  if (fireLoopOn || !fireLoopSource) return;
+  engine::AudioSource& fire = Fire();
+  const float volume = fire.volume();
+  if (volume == 0.0f) return;
+  // A fixed step per frame; the last step (0.025 or less, allowing for float
+  // rounding on the way down from 0.7) lands exactly on 0.
+  constexpr float kRounding = 1e-5f;
+  fire.SetVolume(volume <= kFireFadePerFrame + kRounding ? 0.0f : volume - kFireFadePerFrame);
+}
+
+// --- Operations -----------------------------------------------------------------
+
+engine::AudioSource& AudioControl::Main() {
+  assert(mainSource && "AudioControl: mainSource is not set in the scene");
+  return mainSource->source();
+}
+
+engine::AudioSource& AudioControl::Fire() {
+  assert(fireLoopSource && "AudioControl: fireLoopSource is not set in the scene");
+  return fireLoopSource->source();
+}
+
+void AudioControl::PlaySound(const engine::AudioClip* clip, float pitch, float volume) {
+  if (!soundOn) return;
+  engine::AudioSource& main = Main();
+  main.SetPitch(pitch);
+  main.SetClip(clip);
+  main.SetVolume(volume);
+  main.Play();
+}
+
+void AudioControl::ForcePlaySound(const engine::AudioClip* clip) {
+  if (!soundOn || !clip) return;
+  Main().PlayOneShot(*clip);
+}
+
+void AudioControl::PlayFireLoop() {
+  if (!soundOn) return;
+  fireLoopOn = true;
+  Fire().SetVolume(kFireLoopVolume);
+}
+
+void AudioControl::StopFireLoop() {
+  if (!soundOn) return;
+  fireLoopOn = false;
+}
+
+void AudioControl::TurnOnVolume() { mixer->SetFloat("vol", kVolumeOnDecibels); }
+
+void AudioControl::TurnOffVolume() { mixer->SetFloat("vol", kVolumeOffDecibels); }
+
+}  // namespace gyrel
