@@ -198,33 +198,38 @@ TEST(ProgressStore, KilledMidSaveLeavesAWholeSavedState) {
   constexpr int kKills = 220;
   constexpr std::int32_t kStatesPerChild = 1'000'000;
   std::mt19937 random(20240601);
-  std::int32_t lastSeen = 0;
-  int advanced = 0;
   for (int kill = 1; kill <= kKills; ++kill) {
-    const std::int32_t first = kill * kStatesPerChild % 2'000'000'000;
+    const std::int32_t first = kill * kStatesPerChild;
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Saves until killed; a failed save ends the child with a code the parent will not see as a kill.
+      // Saves until killed, telling the parent once its first save is whole; a failed save ends the child
+      // with a code the parent will not take for a kill.
+      ::close(started[0]);
       for (std::int32_t n = first;; ++n) {
         if (!store.Save(CrashState(n))) ::_exit(3);
+        if (n == first && ::write(started[1], "s", 1) != 1) ::_exit(4);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    ::close(started[1]);
+    char byte = 0;
+    const bool childSaved = ::read(started[0], &byte, 1) == 1;
+    ::close(started[0]);
+    // The kill then lands at a random moment of the saves that follow.
+    if (childSaved) std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(childSaved) << "kill " << kill << ": the child failed its first save, status " << status;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own, status " << status;
 
     const std::optional<GyrelProgress> loaded = store.Load();
     ASSERT_TRUE(loaded.has_value()) << "kill " << kill << ": the file did not load";
     const std::int32_t n = loaded->score;
     ASSERT_EQ(*loaded, CrashState(n)) << "kill " << kill << ": not a state that was saved";
-    ASSERT_TRUE(n == lastSeen || (n >= first && n < first + kStatesPerChild))
-        << "kill " << kill << ": state " << n << " is neither the last one nor this child's";
-    if (n != lastSeen) ++advanced;
-    lastSeen = n;
+    ASSERT_TRUE(n >= first && n < first + kStatesPerChild)
+        << "kill " << kill << ": state " << n << " is older than this child's first whole save";
   }
-  // Most children get to save before they are killed; otherwise the test would show nothing.
-  EXPECT_GT(advanced, kKills / 2);
 }

@@ -13,7 +13,7 @@ bool ProgressStore::Save(const GyrelProgress& progress) {
   const std::vector<std::uint8_t> bytes = WriteProgress(progress);
   const engine::FileResult written = _files.WriteFileAtomic(_path, bytes);
   if (!written.Ok()) {
-    spdlog::error("[progress] save failed, the previous save is kept: {}", written.message);
+    spdlog::error("[progress] save failed: {}", written.message);
     return false;
   }
   return true;
