@@ -1,0 +1,33 @@
+#include "gyrel/view/gyrel/component/DirectionalBoomerang.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+
+namespace gyrel {
+
+void DirectionalBoomerang::VisitFields(engine::FieldVisitor& v) {
+  Obstacle::VisitFields(v);
+  v.Field("_speed", _speed);
+  v.Field("_direction", _direction);
+  v.Field("angleToScan", angleToScan);
+}
+
+void DirectionalBoomerang::OnEnable() {
+  Obstacle::OnEnable();
+  ApplyMotionScale();
+}
+
+void DirectionalBoomerang::Update() {
+  // As the random swing: the angle grows whatever the direction, and the
+  // crossing frame's excess is dropped.
+  scannedAngle += _speed * scene().time().deltaTime();
+  TurnAboutParentUp(FrameTurn(_direction, _speed));
+  if (scannedAngle >= angleToScan) ChangeDirection();
+}
+
+void DirectionalBoomerang::ChangeDirection() {
+  _direction = Reversed(_direction);
+  scannedAngle = 0;
+}
+
+}  // namespace gyrel

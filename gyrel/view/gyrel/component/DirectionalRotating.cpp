@@ -1,0 +1,18 @@
+#include "gyrel/view/gyrel/component/DirectionalRotating.h"
+
+namespace gyrel {
+
+void DirectionalRotating::VisitFields(engine::FieldVisitor& v) {
+  Obstacle::VisitFields(v);
+  v.Field("_speed", _speed);
+  v.Field("_direction", _direction);
+}
+
+void DirectionalRotating::OnEnable() {
+  Obstacle::OnEnable();
+  ApplyMotionScale();
+}
+
+void DirectionalRotating::Update() { TurnAboutParentUp(FrameTurn(_direction, _speed)); }
+
+}  // namespace gyrel

@@ -1,0 +1,40 @@
+#pragma once
+// Settles an obstacle block's shape: stretches it along its local z axis (its
+// thickness, so it stands proud of the walls). The base of the four obstacle
+// motions, which share its turning and random-start helpers.
+
+#include "engine/core/Component.h"
+#include "engine/wiring/View.h"
+
+namespace gyrel {
+
+/// A deadly block of a tier, stretched to `startSize` along local z.
+class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
+ public:
+  static constexpr const char* kTypeName = "Obstacle";
+
+  /// The block's local z scale; 0 leaves the authored scale alone.
+  float startSize = 1.1f;
+
+  int Order() const override;
+  void VisitFields(engine::FieldVisitor& v) override;
+
+  /// Stretches the block to `startSize` along local z (unless it is 0).
+  void OnEnable() override;
+
+ protected:
+  /// The motion blocks' shape: slightly narrowed, stretched to `startSize`
+  /// whatever it is (so a `startSize` of 0 flattens the block).
+  void ApplyMotionScale();
+  /// Lays the block flat at a random yaw in [0, 360] (world rotation) and
+  /// returns a random direction, −1 or +1.
+  int PickRandomStart();
+  /// Turns the block by `degrees` about its parent's up axis.
+  void TurnAboutParentUp(float degrees);
+  /// `direction` × `speed` × the scaled frame time, in degrees.
+  float FrameTurn(int direction, float speed) const;
+  /// The reversed direction: 1 becomes −1, anything else becomes 1.
+  static int Reversed(int direction) { return direction == 1 ? -1 : 1; }
+};
+
+}  // namespace gyrel
