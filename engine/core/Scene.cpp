@@ -217,6 +217,8 @@ void Scene::Clear() {
   for (auto& o : _objects) {
     if (!o->_transform._parent) roots.push_back(o.get());
   }
+  // Newest first: the scene's root (made first) outlives what it wired.
+  std::sort(roots.begin(), roots.end(), [](const Object* a, const Object* b) { return a->id() > b->id(); });
   for (Object* r : roots) Destroy(*r);
   FlushDestroyed();
 }

@@ -9,6 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "gyrel/view/game/AudioControl.h"
+#include "gyrel/view/gyrel/component/RegisterPieceComponents.h"
 #include "gyrel/root/GameRoot.h"
 #include "gyrel/root/SceneLoader.h"
 #include "gyrel/view/ball/BallController.h"
@@ -255,6 +258,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<engine::Text>();
   registry.Register<engine::Image>();
   registry.Register<engine::Button>();
+  registry.Register<engine::AudioSourceComponent>();
+  registry.Register<AudioControl>();
+  RegisterPieceComponents(registry);
 }
 
 void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,

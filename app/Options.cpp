@@ -1,0 +1,74 @@
+#include "app/Options.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+namespace gyrel::app {
+
+namespace fs = std::filesystem;
+
+std::string DefaultContentDir(const char* argv0) {
+  // The build tree sits inside the repository (build/app/gyrel): walk up from
+  // the program until a folder holds data/scene.json.
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(argv0, ec);
+  for (fs::path p = self.parent_path(); !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / "data" / "scene.json", ec)) return (p / "data").string();
+    if (p == p.root_path()) break;
+  }
+#ifdef GYREL_DATA_DIR
+  return GYREL_DATA_DIR;
+#else
+  return "data";
+#endif
+}
+
+ParseResult ParseOptions(int argc, char** argv) {
+  ParseResult result;
+  Options& o = result.options;
+  CLI::App cli{
+      "Gyrel: drag left and right to turn the tower; the ball bounces down through its tiers.\n"
+      "Without --headless the game opens its window (this build has none yet and runs headless)."};
+  cli.set_version_flag("--version", "gyrel 0.1");
+  cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device, at a fixed frame time");
+  long frames = 0;
+  auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
+  uint32_t seed = 0;
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed the shared random generator (default: unseeded)");
+  cli.add_option("--frame-time", o.frameTime, "Seconds per frame in headless runs (default 1/60)")
+      ->check(CLI::Range(0.0001f, 1.0f));
+  cli.add_option("--content-dir", o.contentDir, "Folder of the authored JSON content (default: the repository's data/)")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)");
+  cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE");
+  std::string progressFile;
+  auto* show = cli.add_option("--show-progress", progressFile,
+                              "Print a save file's fields as JSON and exit (default file: your own save)")
+                   ->expected(0, 1);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << cli.help();
+    result.exitCode = 0;
+    return result;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "gyrel 0.1\n";
+    result.exitCode = 0;
+    return result;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "gyrel: " << e.what() << " (see gyrel --help)\n";
+    result.exitCode = 2;
+    return result;
+  }
+  if (framesOpt->count()) o.frames = frames;
+  if (seedOpt->count()) o.seed = seed;
+  if (show->count()) o.showProgress = progressFile;
+  return result;
+}
+
+}  // namespace gyrel::app

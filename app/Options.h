@@ -1,0 +1,39 @@
+#pragma once
+// The gyrel command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gyrel::app {
+
+/// What the command line asked for.
+struct Options {
+  bool headless = false;
+  /// Frames to run; unset runs until the game is closed.
+  std::optional<long> frames;
+  std::optional<uint32_t> seed;
+  /// Real seconds per frame in headless runs.
+  float frameTime = 1.0f / 60.0f;
+  std::string contentDir;
+  std::string saveDir;
+  std::string tracePath;
+  /// --show-progress was given; its file (empty: the player's own save).
+  std::optional<std::string> showProgress;
+};
+
+/// The outcome of reading the command line.
+struct ParseResult {
+  Options options;
+  /// Set when the program should exit at once with this code (help shown, or a bad option).
+  std::optional<int> exitCode;
+};
+
+/// Reads argv; prints help or a one-line error itself.
+ParseResult ParseOptions(int argc, char** argv);
+
+/// The repository's data folder, found from the program's own location.
+std::string DefaultContentDir(const char* argv0);
+
+}  // namespace gyrel::app
