@@ -1,0 +1,96 @@
+#include "engine/physics/MeshCollider.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+namespace {
+
+constexpr float kMeshMargin = 0.002f;
+
+// One Bullet triangle mesh (with its search tree) per mesh, shared by every
+// piece made from it: the tower's thousands of pieces use a few shapes.
+struct TriangleMeshBundle {
+  std::shared_ptr<const MeshData> mesh;
+  std::unique_ptr<btTriangleIndexVertexArray> triangles;
+  std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+// A piece's own scaled view of a shared triangle mesh.
+class SharedScaledMesh final : public btScaledBvhTriangleMeshShape {
+ public:
+  explicit SharedScaledMesh(std::shared_ptr<TriangleMeshBundle> bundle)
+      : btScaledBvhTriangleMeshShape(bundle->shape.get(), btVector3(1, 1, 1)),
+        _bundle(std::move(bundle)) {}
+
+ private:
+  std::shared_ptr<TriangleMeshBundle> _bundle;
+};
+
+std::shared_ptr<TriangleMeshBundle> SharedTriangleMesh(const std::shared_ptr<const MeshData>& mesh) {
+  static std::mutex mutex;
+  static std::map<const MeshData*, std::weak_ptr<TriangleMeshBundle>> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto hit = cache[mesh.get()].lock()) return hit;
+  auto bundle = std::make_shared<TriangleMeshBundle>();
+  bundle->mesh = mesh;
+  // Bullet reads the mesh's own arrays; the bundle keeps the mesh alive.
+  bundle->triangles = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(mesh->triangleCount()),
+      reinterpret_cast<int*>(const_cast<uint32_t*>(mesh->indices.data())), 3 * sizeof(uint32_t),
+      static_cast<int>(mesh->positions.size()),
+      reinterpret_cast<btScalar*>(const_cast<Vector3*>(mesh->positions.data())), sizeof(Vector3));
+  bundle->shape = std::make_unique<btBvhTriangleMeshShape>(bundle->triangles.get(), true);
+  bundle->shape->setMargin(kMeshMargin);
+  cache[mesh.get()] = bundle;
+  return bundle;
+}
+
+}  // namespace
+
+void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
+  _mesh = std::move(mesh);
+  ShapeChanged();
+}
+
+void MeshCollider::SetConvex(bool convex) {
+  if (_convex == convex) return;
+  _convex = convex;
+  ShapeChanged();
+}
+
+void MeshCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("convex", _convex);
+  _recipe.VisitFields(v);
+}
+
+std::string MeshCollider::CheckAuthored() const { return _recipe.Check(); }
+
+void MeshCollider::Awake() {
+  if (!_mesh) _mesh = _recipe.Build();
+}
+
+std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(bool movable) const {
+  if (!_mesh || _mesh->indices.empty()) return std::make_unique<btEmptyShape>();
+  if (_convex || movable) {
+    // Flat faces repeat their corners; the hull needs each point once.
+    std::set<std::tuple<float, float, float>> seen;
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (const Vector3& p : _mesh->positions) {
+      if (seen.emplace(p.x, p.y, p.z).second) hull->addPoint(btVector3(p.x, p.y, p.z), false);
+    }
+    hull->recalcLocalAabb();
+    hull->setMargin(kMeshMargin);
+    return hull;
+  }
+  return std::make_unique<SharedScaledMesh>(SharedTriangleMesh(_mesh));
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// A shape made from a mesh: a convex hull of its points, or the exact triangle
+// mesh. Tier pieces use the generated annular sectors; a triangle mesh only
+// stands still (on a moving rigid body the convex hull is used instead).
+
+#include <memory>
+
+#include "engine/core/MeshData.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+/// A convex hull or a triangle mesh made from MeshData.
+class MeshCollider final : public ComponentT<MeshCollider, Collider> {
+ public:
+  static constexpr const char* kTypeName = "MeshCollider";
+
+  /// The mesh the shape is made from (null: no shape).
+  const std::shared_ptr<const MeshData>& mesh() const { return _mesh; }
+  /// Sets the mesh (rebuilds the shape in the world).
+  void SetMesh(std::shared_ptr<const MeshData> mesh);
+  /// Whether the shape is the mesh's convex hull.
+  bool convex() const { return _convex; }
+  /// Chooses the convex hull or the exact triangle mesh.
+  void SetConvex(bool convex);
+  /// The authored generator of the mesh (fields "kind": "sector", "sweepAngle", …),
+  /// used when no mesh was set by code.
+  const MeshRecipe& recipe() const { return _recipe; }
+
+  void VisitFields(FieldVisitor& v) override;
+  std::string CheckAuthored() const override;
+  void Awake() override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape(bool movable) const override;
+
+ private:
+  std::shared_ptr<const MeshData> _mesh;
+  bool _convex = false;
+  MeshRecipe _recipe;
+};
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// The physics world of one scene, on Bullet. Each 0.02 s step it moves the
+// dynamic bodies in as many substeps as their speed needs (so a fast ball
+// neither passes through a thin piece nor skips a thin trigger volume), finds
+// the contacts that started and the trigger volumes entered, and keeps them
+// until DeliverEvents hands them to the components of both objects involved,
+// never from inside Bullet's step.
+//
+// Static colliders (every tier piece is one) follow their object's world pose.
+// Only those near a moving body are kept in Bullet's world and re-placed each
+// step, so a 2000-tier tower costs no more per step than a 50-tier one.
+//
+// Components find the world through their scene:
+//   scene.SetService<engine::PhysicsWorld>(&world); frameLoop.SetPhysics(&world);
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/PhysicsStepper.h"
+#include "engine/physics/Collision.h"
+
+class btCollisionShape;
+class btRigidBody;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+namespace detail { struct ColliderState; struct BodyState; }
+
+/// Bullet's world with the engine's bodies, colliders, events and queries.
+class PhysicsWorld final : public PhysicsStepper {
+ public:
+  /// Every layer, for the queries' layer masks.
+  static constexpr uint32_t kAllLayers = 0xffffffffu;
+  /// No substep moves a body further than this (metres), so pieces and
+  /// trigger volumes of this thickness and more are never skipped.
+  static constexpr float kMaxTravelPerSubstep = 0.05f;
+  /// At most this many substeps in one step.
+  static constexpr int kMaxSubsteps = 12;
+
+  PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  ~PhysicsWorld() override;
+
+  /// Gravity in m/s² (default (0, −9.81, 0)).
+  Vector3 gravity() const;
+  void SetGravity(const Vector3& g);
+
+  /// Whether bodies on layers a and b touch each other (default: all do).
+  bool LayersCollide(int a, int b) const;
+  /// Lets bodies on layers a and b touch each other, or not (both ways).
+  void SetLayersCollide(int a, int b, bool collide);
+
+  /// Advances the world by `dt` seconds of scaled time; events are buffered.
+  void Step(float dt) override;
+  /// Hands the buffered contact starts and trigger entries to the components
+  /// of both sides, in the order they happened; events of a collider that has
+  /// left the world since are dropped.
+  void DeliverEvents() override;
+
+  /// Every collider overlapping the sphere whose object is on a layer of
+  /// `layerMask`, into `out` (cleared first); trigger volumes only when asked.
+  /// Returns the count.
+  int OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
+                    std::vector<Collider*>& out, bool includeTriggers = false);
+  /// The nearest collider on a layer of `layerMask` along the ray from
+  /// `origin` in `direction` within `maxDistance`; trigger volumes only when asked.
+  bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+               uint32_t layerMask, RaycastHit& hit, bool includeTriggers = false);
+
+  /// Colliders and bodies currently inside Bullet's world (for tests and benchmarks).
+  int objectsInWorld() const;
+  /// Colliders and bodies registered with the world, near or far.
+  int objectsRegistered() const;
+  /// Substeps taken by the last Step.
+  int lastSubsteps() const;
+  /// Events waiting for DeliverEvents.
+  int pendingEvents() const;
+
+ private:
+  struct Impl;
+  // Called by the components as they join and leave.
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void RebuildCollider(Collider& c);
+  void AddBody(Rigidbody& b);
+  void RemoveBody(Rigidbody& b);
+  void RebuildBody(Rigidbody& b);
+  // The components' physics state, for the world's own helpers.
+  static detail::ColliderState& StateOf(Collider& c);
+  static detail::BodyState& StateOf(Rigidbody& b);
+  static btRigidBody& BodyOf(Rigidbody& b);
+  static std::unique_ptr<btCollisionShape> MakeShapeOf(const Collider& c, bool movable);
+
+  std::unique_ptr<Impl> _impl;
+
+  friend class Collider;
+  friend class Rigidbody;
+};
+
+}  // namespace engine
