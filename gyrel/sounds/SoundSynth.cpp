@@ -53,6 +53,34 @@ float Biquad::Process(float x) {
   return static_cast<float>(y);
 }
 
+Decayer::Decayer(double tau, double start)
+    : _value(start), _factor(std::exp(-1.0 / (tau * kSampleRate))) {}
+
+float Decayer::Next() {
+  const double v = _value;
+  _value *= _factor;
+  return static_cast<float>(v);
+}
+
+Partial::Partial(double hz)
+    : _cw(std::cos(2.0 * std::numbers::pi * hz / kSampleRate)),
+      _sw(std::sin(2.0 * std::numbers::pi * hz / kSampleRate)) {}
+
+float Partial::Next() {
+  const double out = _s;
+  const double c = _c * _cw - _s * _sw;
+  _s = _s * _cw + _c * _sw;
+  _c = c;
+  // Pull the phasor back onto the unit circle now and then, against drift.
+  if (++_sinceRenorm == 4096) {
+    _sinceRenorm = 0;
+    const double r = 1.0 / std::sqrt(_c * _c + _s * _s);
+    _c *= r;
+    _s *= r;
+  }
+  return static_cast<float>(out);
+}
+
 float Decay(double t, double tau) { return static_cast<float>(std::exp(-t / tau)); }
 
 float Rise(double t, double length) {

@@ -48,6 +48,30 @@ class Biquad {
   double _x1 = 0, _x2 = 0, _y1 = 0, _y2 = 0;
 };
 
+/// exp(-t / tau) sample by sample, by one multiplication each.
+class Decayer {
+ public:
+  /// Starts at `start` and falls by e every `tau` seconds.
+  Decayer(double tau, double start = 1.0);
+  /// The current value; then one sample on.
+  float Next();
+
+ private:
+  double _value, _factor;
+};
+
+/// A sine of fixed frequency, by rotating a phasor (no sin() per sample).
+class Partial {
+ public:
+  explicit Partial(double hz);
+  /// The current sample; then one sample on.
+  float Next();
+
+ private:
+  double _c = 1, _s = 0, _cw, _sw;
+  int _sinceRenorm = 0;
+};
+
 /// exp(-t / tau): the decay of a struck or fading sound.
 float Decay(double t, double tau);
 /// A raised-cosine rise from 0 at t = 0 to 1 at t = length.
