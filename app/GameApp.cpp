@@ -7,18 +7,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/GameSession.h"
 #include "app/Options.h"
 #include "app/ShowProgress.h"
 #include "engine/app/Application.h"
-#include "engine/app/FrameLoop.h"
 #include "engine/app/Trace.h"
 #include "engine/content/ContentError.h"
-#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scene.h"
-#include "engine/input/Input.h"
 #include "engine/io/PosixFileSystem.h"
 #include "engine/io/SaveFolder.h"
-#include "gyrel/content/GameContent.h"
 #include "gyrel/view/game/ProgressStore.h"
 
 namespace gyrel::app {
@@ -27,9 +24,6 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
-
-// The scene with build index 1; it loads once per process.
-constexpr int kGameSceneIndex = 1;
 
 }  // namespace
 
@@ -64,70 +58,33 @@ int Main(int argc, char** argv) {
   }
   const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(argv[0]) : o.contentDir;
 
-  engine::Scene scene;
   engine::Trace& trace = engine::Trace::Get();
   if (!o.tracePath.empty() && !trace.Open(o.tracePath)) {
     std::cerr << "gyrel: cannot write the trace file " << o.tracePath << "\n";
     return 2;
   }
+  GameSession session({contentDir, folder.path, o.seed, o.frameTime});
+  engine::Scene& scene = session.scene();
   trace.SetClock(&scene.time());
-  if (o.seed) scene.random().Seed(*o.seed);
-  engine::Application::SetPersistentDataPath(folder.path);
-
-  engine::MainThreadQueue mainThread;
-  engine::Input input;
-  ProgressStore store(files, folder.path);
-  scene.SetService(&mainThread);
-  scene.SetService(&input);
-  scene.SetService(&store);
-
-  engine::ComponentRegistry registry;
-  RegisterGameComponents(registry);
-  GameContent content;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   try {
-    LoadGameContent(contentDir, files, scene, registry, content);
+    session.Load();
+    const bool paced = !o.headless;
+    auto next = std::chrono::steady_clock::now();
+    for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
+      session.RunFrame();
+      if (engine::Application::quitRequested() || gStop) break;
+      if (paced) {
+        next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
+        std::this_thread::sleep_until(next);
+      }
+    }
   } catch (const engine::ContentError& e) {
+    // Refused before anything of the game ran: no half-started game.
     std::cerr << "gyrel: bad content: " << e.what() << "\n";
     trace.Close();
     return 2;
-  }
-  trace.Emit("content_loaded", {{"dir", contentDir},
-                                {"levels", content.levels.Levels.size()},
-                                {"startTiers", content.tiers.StartGroup.size()}});
-
-  // Scene 0 is the boot splash, whose end asks for the game scene. Headless
-  // runs have no splash to show and go straight to the game.
-  engine::Application::RequestLoadScene(kGameSceneIndex);
-  bool gameLoaded = false;
-
-  engine::FrameLoop loop(scene, mainThread);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  const bool paced = !o.headless;
-  auto next = std::chrono::steady_clock::now();
-  for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
-    const int requested = engine::Application::TakeRequestedScene();
-    if (requested == kGameSceneIndex) {
-      if (gameLoaded) {
-        spdlog::warn("[app] the game scene is already loaded; a second load is ignored");
-      } else {
-        try {
-          LoadGameScene(contentDir, files, scene, registry, content);
-        } catch (const engine::ContentError& e) {
-          std::cerr << "gyrel: bad content: " << e.what() << "\n";
-          trace.Close();
-          return 2;
-        }
-        gameLoaded = true;
-      }
-    }
-    input.BeginFrame();
-    loop.RunFrame(o.frameTime);
-    if (engine::Application::quitRequested() || gStop) break;
-    if (paced) {
-      next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
-      std::this_thread::sleep_until(next);
-    }
   }
   scene.SendApplicationQuit();
   trace.Emit("quit", {{"frames", scene.time().frameCount()}});

@@ -37,7 +37,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.set_version_flag("--version", "gyrel 0.1");
   cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device, at a fixed frame time");
   long frames = 0;
-  auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
+  auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::Range(1L, 2000000000L));
   uint32_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed the shared random generator (default: unseeded)");
   cli.add_option("--frame-time", o.frameTime, "Seconds per frame in headless runs (default 1/60)")

@@ -32,7 +32,7 @@ Vector3 ToEuler(const Quaternion& q) {
   const float m12 = m[2][1];
   const float sx = -m12;
   float x, y, z;
-  if (std::abs(sx) > 0.99999f) {
+  if (std::abs(sx) > 0.999999f) {
     // Gimbal lock at x = ±90: all of the turn about the vertical goes to y.
     x = sx > 0 ? 90.0f : -90.0f;
     z = 0;

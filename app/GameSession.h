@@ -1,0 +1,78 @@
+#pragma once
+// One running game: the scene with its services, the content, the frame
+// loop. The program drives it frame by frame, and so do the end-to-end tests.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/app/FrameLoop.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/io/PosixFileSystem.h"
+#include "gyrel/content/GameContent.h"
+#include "gyrel/view/game/ProgressStore.h"
+
+namespace gyrel::app {
+
+/// Where a session takes its content and keeps its saves.
+struct SessionConfig {
+  std::string contentDir;
+  /// An existing folder for the save file.
+  std::string saveFolder;
+  std::optional<uint32_t> seed;
+  /// Real seconds per frame.
+  float frameTime = 1.0f / 60.0f;
+};
+
+/// A game scene loaded from content and run by frames.
+class GameSession {
+ public:
+  explicit GameSession(SessionConfig config);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  /// Reads the content; throws engine::ContentError for bad content.
+  void Load();
+  /// Runs one frame; `feedInput` (if any) feeds this frame's pointer and keys.
+  /// Loads the game scene when it was asked for (once per process).
+  void RunFrame(const std::function<void(engine::Input&)>& feedInput = {});
+
+  engine::Scene& scene() { return *_scene; }
+  engine::Input& input() { return _input; }
+  GameContent& content() { return _content; }
+  ProgressStore& store() { return _store; }
+  const SessionConfig& config() const { return _config; }
+  bool gameLoaded() const { return _gameLoaded; }
+
+  /// The first component of type T in the scene.
+  template <class T>
+  T* Find() const {
+    for (const char* root : {"GameRoot", "Tower", "Ball", "UI", "Audio", "TimeControl",
+                             "Skins", "Themes", "MainCamera", "EndCollider"}) {
+      if (engine::Object* o = _scene->Find(root)) {
+        if (T* t = o->GetComponentInChildren<T>(true)) return t;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  SessionConfig _config;
+  engine::PosixFileSystem _files;
+  std::unique_ptr<engine::Scene> _scene;
+  engine::MainThreadQueue _mainThread;
+  engine::Input _input;
+  ProgressStore _store;
+  engine::ComponentRegistry _registry;
+  GameContent _content;
+  std::unique_ptr<engine::FrameLoop> _loop;
+  bool _gameLoaded = false;
+};
+
+}  // namespace gyrel::app
