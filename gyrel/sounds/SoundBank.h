@@ -1,6 +1,6 @@
 #pragma once
 // Every sound the game plays, made once at start-up by our own recipes and
-// handed out by name ("bounceClip", "wooshClip", …, "fireLoopClip").
+// handed out by name ("bounceClip", "wooshClip", …, "fireLoop").
 
 #include <string_view>
 #include <vector>

@@ -142,7 +142,7 @@ engine::AudioClip MakeSoundBarrier() {
     const float n = noise.Next();
     const float snap = crack.Process(n) * snapLevel.Next();
     const float roll = rumble2.Process(rumble.Process(n)) * rollLevel.Next();
-    const float low = boom.Next() * boomLevel.Next() * Rise(t, 0.008);
+    const float low = boom.Next() * boomLevel.Next() * (t < 0.008 ? Rise(t, 0.008) : 1.0f);
     s[i] = static_cast<float>(std::tanh(1.8 * (snap + roll + low)));
   }
   return Finish("soundBarrierClip", std::move(s), 0.002, 0.3);
@@ -162,9 +162,13 @@ engine::AudioClip MakeBoost() {
                      (1.0 + 0.012 * std::sin(kTwoPi * 28.0 * t));
     phase += kTwoPi * f * kDt;
     if (phase > 2.0 * kTwoPi) phase -= 2.0 * kTwoPi;  // keeps the fifth (1.5 x) whole too
-    double v = 0.0;
-    for (int h = 1; h <= 5; ++h) v += std::sin(h * phase) / h;  // a soft saw
-    v += 0.35 * std::sin(1.5 * phase);                             // a fifth above
+    // A soft saw of five harmonics, from one sine and cosine by the
+    // multiple-angle identities, and a fifth above.
+    const double sn = std::sin(phase), cs = std::cos(phase);
+    const double s2 = 2.0 * sn * cs, c2 = 1.0 - 2.0 * sn * sn;
+    const double s3 = sn * (3.0 - 4.0 * sn * sn), s4 = 2.0 * s2 * c2;
+    const double s5 = sn * (5.0 - 20.0 * sn * sn + 16.0 * sn * sn * sn * sn);
+    const double v = sn + s2 / 2.0 + s3 / 3.0 + s4 / 4.0 + s5 / 5.0 + 0.35 * std::sin(1.5 * phase);
     const float level = t < rise ? 1.0f : tail.Next();
     s[i] = soften.Process(static_cast<float>(v) * level);
   }
@@ -183,7 +187,8 @@ engine::AudioClip MakeDeath() {
     phase += kTwoPi * f * kDt;
     if (phase > kTwoPi) phase -= kTwoPi;
     // A triangle-like tone: odd harmonics falling off fast.
-    const double v = std::sin(phase) - std::sin(3.0 * phase) / 9.0 + std::sin(5.0 * phase) / 25.0;
+    const double sn = std::sin(phase), sq = sn * sn;
+    const double v = sn - sn * (3.0 - 4.0 * sq) / 9.0 + sn * (5.0 - 20.0 * sq + 16.0 * sq * sq) / 25.0;
     s[i] = static_cast<float>(v) * level.Next() * (1.0f - 0.3f * static_cast<float>(t / length));
   }
   return Finish("deathClip", std::move(s), 0.004, 0.12);
@@ -203,7 +208,7 @@ engine::AudioClip MakeWin() {
       const double t = static_cast<double>(i - first) * kDt;
       const float bell = fundamental.Next() + octave.Next() * octaveLevel.Next() +
                          twelfth.Next() * twelfthLevel.Next();
-      s[i] += bell * level.Next() * Rise(t, 0.004);
+      s[i] += bell * level.Next() * (t < 0.004 ? Rise(t, 0.004) : 1.0f);
     }
   }
   return Finish("winClip", std::move(s), 0.002, 0.25);
@@ -221,16 +226,16 @@ engine::AudioClip MakeFireLoop() {
   roar2.SetLowpass(900.0f, 0.5f);
   flame.SetBandpass(1100.0f, 0.8f);
   crackle.SetBandpass(2800.0f, 1.2f);
+  Partial breathing(2.0 / loop);
   size_t popLeft = 0, popLength = 1;
   float popLevel = 0.0f;
   // The filters settle before recording starts, so the loop holds no start-up swell.
   for (size_t i = 0; i < warmUp + made; ++i) {
-    const double t = static_cast<double>(i) * kDt;
     const float n = noise.Next();
     const float rumble = roar2.Process(roar.Process(n));
     const float lick = flame.Process(n);
     // The flames breathe twice per loop, so the swell repeats with the loop.
-    const float breath = static_cast<float>(0.75 + 0.25 * std::sin(kTwoPi * t * 2.0 / loop));
+    const float breath = 0.75f + 0.25f * breathing.Next();
     // Now and then a spark: a short, windowed snap rather than a hard click.
     if (popLeft == 0 && noise.Next() > 0.9993f) {
       popLength = popLeft = Samples(noise.Range(0.002f, 0.006f));
@@ -247,7 +252,7 @@ engine::AudioClip MakeFireLoop() {
   }
   FoldIntoLoop(s, loopFrames);
   Normalise(s);
-  return engine::AudioClip("fireLoopClip", kSampleRate, 1, std::move(s));
+  return engine::AudioClip("fireLoop", kSampleRate, 1, std::move(s));
 }
 
 }  // namespace gyrel::sounds

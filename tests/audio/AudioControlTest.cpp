@@ -32,7 +32,7 @@ class AudioControlTest : public LoopbackTest {
     main = &mainObject.AddComponent<AudioSourceComponent>();
     main->output = "Master";
     fire = &fireObject.AddComponent<AudioSourceComponent>();
-    fire->clip = "fireLoopClip";
+    fire->clip = "fireLoop";
     fire->output = "Master";
     fire->loop = true;
     fire->volume = 0.0f;
@@ -49,7 +49,7 @@ class AudioControlTest : public LoopbackTest {
   }
 
   // The fire loop is a steady 0.5, so its share of the mix shows its volume.
-  const AudioClip fireClip = Constant("fireLoopClip", 480, 0.5f);
+  const AudioClip fireClip = Constant("fireLoop", 480, 0.5f);
   const AudioClip a = Constant("a", 9600, 0.3f);
   const AudioClip b = Constant("b", 4800, 0.4f);
   engine::Scene scene;  // after the system: the scene goes first

@@ -78,7 +78,7 @@ TEST(SoundBank, HandsOutEverySoundByName) {
     EXPECT_EQ(clip->name(), name);
     EXPECT_EQ(&Bank().Get(name), clip);
   }
-  ASSERT_NE(Bank().Find("fireLoopClip"), nullptr);
+  ASSERT_NE(Bank().Find("fireLoop"), nullptr);
   EXPECT_EQ(Bank().Find("noSuchClip"), nullptr);
   EXPECT_EQ(Bank().clips().size(), 9u);
 }
@@ -112,7 +112,7 @@ TEST(SoundBank, OneShotsStartAndEndOnSilenceWithoutAClick) {
 }
 
 TEST(SoundBank, FireLoopRunsOnIntoItsStartWithoutASeam) {
-  const auto s = Samples(Bank().Get("fireLoopClip"));
+  const auto s = Samples(Bank().Get("fireLoop"));
   double meanStep = 0.0;
   float largestStep = 0.0f;
   for (size_t i = 1; i < s.size(); ++i) {
