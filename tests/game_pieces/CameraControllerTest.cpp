@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
+#include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/camera/CameraController.h"
 #include "PieceScene.h"
 
@@ -60,6 +61,10 @@ class CameraControllerTest : public PieceScene {
     PieceScene::SetUp();
     ball = &scene.CreateObject("Ball");
     ball->transform().SetPosition({-0.47f, 1, 0});
+    // Only the ball's position matters to the camera: its object stays
+    // switched off, so none of the ball's own steps runs here.
+    ball->SetActive(false);
+    ballController = &ball->AddComponent<BallController>();
     cam = &scene.CreateObject("Camera");
     cam->transform().SetPosition({0, 5, 0});
     camera = &cam->AddComponent<engine::Camera>();
@@ -70,7 +75,7 @@ class CameraControllerTest : public PieceScene {
   CameraController& AddController(engine::Object& on) {
     // Authored fields are read before creation, as content loading does.
     auto c = std::make_unique<CameraController>();
-    c->_ball = ball;
+    c->_ball = ballController;
     c->_maxDistance = 3;
     c->_toleranceBeforeMovement = 0.5f;
     c->smoothTime = 0.075f;
@@ -80,6 +85,7 @@ class CameraControllerTest : public PieceScene {
   float CamY() const { return cam->transform().position().y; }
 
   engine::Object* ball = nullptr;
+  BallController* ballController = nullptr;
   engine::Object* cam = nullptr;
   engine::Camera* camera = nullptr;
   CameraController* controller = nullptr;

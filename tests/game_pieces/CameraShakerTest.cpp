@@ -1,6 +1,7 @@
 // The camera shake: random jolts for a while of scaled time.
 
 #include "engine/render/Camera.h"
+#include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/camera/CameraController.h"
 #include "gyrel/view/camera/CameraShaker.h"
 #include "PieceScene.h"
@@ -97,11 +98,13 @@ TEST(CameraShakeOnTheCamera, TheFollowGlidePullsTheCameraBack) {
   engine::FrameLoop loop{scene, queue};
   engine::Object& ball = scene.CreateObject("Ball");
   ball.transform().SetPosition({-0.47f, 1, 0});
+  ball.SetActive(false);  // only its position matters here
+  auto& ballController = ball.AddComponent<BallController>();
   engine::Object& cam = scene.CreateObject("Camera");
   cam.transform().SetPosition({0, 4, 0});
   cam.AddComponent<engine::Camera>();
   auto c = std::make_unique<CameraController>();
-  c->_ball = &ball;
+  c->_ball = &ballController;
   c->_maxDistance = 3;
   c->_toleranceBeforeMovement = 0.5f;
   auto& controller = static_cast<CameraController&>(cam.AttachComponent(std::move(c)));

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "gyrel/view/PhaseOrder.h"
+#include "gyrel/view/ball/BallController.h"
 
 namespace gyrel {
 
@@ -26,7 +27,6 @@ std::string CameraController::CheckAuthored() const {
 
 void CameraController::Awake() {
   engine::View::Awake();
-  _ballTransform = _ball ? &_ball->transform() : nullptr;
   cameraComponent = gameObject().GetComponent<engine::Camera>();
   if (!cameraComponent) {
     spdlog::warn("CameraController on '{}': no Camera on the same object, the field of view stays put",
@@ -46,8 +46,8 @@ void CameraController::LateUpdate() {
 
   // Retarget only once the ball has dropped well below: a bounce, which
   // brings the ball closer, never lifts the camera.
-  if (_ballTransform) {
-    const float ballY = _ballTransform->position().y;
+  if (_ball) {
+    const float ballY = _ball->transform().position().y;
     if (self.position().y - ballY > _maxDistance + _toleranceBeforeMovement) {
       targetPosition.y = ballY + _maxDistance;
     }

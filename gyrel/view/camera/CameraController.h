@@ -13,11 +13,11 @@
 
 namespace engine {
 class Camera;
-class Object;
-class Transform;
 }  // namespace engine
 
 namespace gyrel {
+
+class BallController;
 
 /// The camera's follow and manual glides.
 class CameraController : public engine::ComponentT<CameraController, engine::View> {
@@ -32,8 +32,8 @@ class CameraController : public engine::ComponentT<CameraController, engine::Vie
   static constexpr float kFieldOfViewRate = 4.2f;
 
   // --- Authored -------------------------------------------------------------
-  /// The ball's object; only its transform is followed.
-  engine::Object* _ball = nullptr;
+  /// The ball to follow; only its position matters.
+  BallController* _ball = nullptr;
   /// Height of the camera above the ball after a follow step retargets.
   float _maxDistance = 0;
   /// Extra drop of the ball beyond `_maxDistance` before the camera retargets.
@@ -68,9 +68,6 @@ class CameraController : public engine::ComponentT<CameraController, engine::Vie
   void Reset();
   /// The field of view follow mode eases towards.
   void SetTargetFOV(float fov);
-
- private:
-  engine::Transform* _ballTransform = nullptr;
 };
 
 }  // namespace gyrel

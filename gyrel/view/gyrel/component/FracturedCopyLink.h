@@ -1,0 +1,30 @@
+#pragma once
+// Rides on a debris copy so the piece that made it can tell whether the copy
+// still exists: the copy destroys itself after its lifetime, and the piece
+// must not copy a destroyed object if it is smashed again.
+
+#include <memory>
+
+#include "engine/core/Component.h"
+
+namespace gyrel {
+
+/// Marks a live debris copy; its flag turns false when the copy is destroyed.
+class FracturedCopyLink : public engine::ComponentT<FracturedCopyLink> {
+ public:
+  static constexpr const char* kTypeName = "FracturedCopyLink";
+
+  FracturedCopyLink() : _alive(std::make_shared<bool>(true)) {}
+  // A copy of a copy is a new object with a flag of its own.
+  FracturedCopyLink(const FracturedCopyLink& other)
+      : engine::ComponentT<FracturedCopyLink>(other), _alive(std::make_shared<bool>(true)) {}
+  ~FracturedCopyLink() override { *_alive = false; }
+
+  /// True while the copy this link rides on exists.
+  std::shared_ptr<const bool> alive() const { return _alive; }
+
+ private:
+  std::shared_ptr<bool> _alive;
+};
+
+}  // namespace gyrel
