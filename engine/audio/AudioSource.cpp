@@ -4,6 +4,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
@@ -36,8 +37,11 @@ AudioSource::AudioSource(AudioSystem& system, bool withDevice) : _system(&system
   if (!withDevice) return;
   system.Bind();
   alGenSources(1, &_voice);
+  alGenSources(1, &_fadingVoice);
   alGenSources(kOneShotVoices, _oneShotVoices.data());
   SetUpVoice(_voice);
+  SetUpVoice(_fadingVoice);
+  alSourcef(_fadingVoice, AL_GAIN, 0.0f);
   for (ALuint v : _oneShotVoices) SetUpVoice(v);
   ApplyGains();
 }
@@ -48,6 +52,8 @@ AudioSource::~AudioSource() {
   _system->Bind();
   alSourceStop(_voice);
   alDeleteSources(1, &_voice);
+  alSourceStop(_fadingVoice);
+  alDeleteSources(1, &_fadingVoice);
   alSourceStopv(kOneShotVoices, _oneShotVoices.data());
   alDeleteSources(kOneShotVoices, _oneShotVoices.data());
 }
@@ -95,10 +101,23 @@ void AudioSource::ApplyGains() {
   }
 }
 
+void AudioSource::FadeOutMain() {
+  if (!Sounding(_voice)) {
+    alSourceStop(_voice);
+    return;
+  }
+  // The voice cut before has been silent since then: it can be stopped
+  // without a sound and take the new clip, while this one glides to 0.
+  alSourceStop(_fadingVoice);
+  std::swap(_voice, _fadingVoice);
+  alSourcef(_fadingVoice, AL_GAIN, 0.0f);
+  alSourcei(_fadingVoice, AL_LOOPING, AL_FALSE);
+}
+
 void AudioSource::Play() {
   if (!_voice) return;
   _system->Bind();
-  alSourceStop(_voice);
+  FadeOutMain();
   if (!_clip) return;
   alSourcei(_voice, AL_BUFFER, static_cast<ALint>(_system->BufferFor(*_clip)));
   alSourcei(_voice, AL_LOOPING, _loop ? AL_TRUE : AL_FALSE);
@@ -110,7 +129,7 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
   if (!_voice) return;
   _system->Bind();
-  alSourceStop(_voice);
+  FadeOutMain();
 }
 
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {

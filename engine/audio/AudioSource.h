@@ -3,6 +3,8 @@
 // source played before, plus overlapping one-shots that leave it alone. Pitch
 // and volume belong to the source and apply to everything it is playing, its
 // one-shots included; the mixer group it is routed to scales all of it.
+// A cut is not a click: the cut sound hands over to a second voice and glides
+// to silence within the next mixed block (about one frame).
 // Without a device a source keeps its settings and plays silently.
 
 #include <array>
@@ -42,9 +44,10 @@ class AudioSource {
   void SetOutput(AudioMixer* mixer);
   AudioMixer* output() const { return _output; }
 
-  /// Plays the clip from its start, cutting what Play started before. One-shots go on.
+  /// Plays the clip from its start, cutting what Play started before (faded
+  /// out within a frame). One-shots go on.
   void Play();
-  /// Stops what Play started; one-shots go on.
+  /// Stops what Play started (faded out within a frame); one-shots go on.
   void Stop();
   /// Plays `clip` once on top of whatever is playing, at the source's pitch and
   /// volume times `volumeScale`.
@@ -58,6 +61,8 @@ class AudioSource {
   AudioSource(AudioSystem& system, bool withDevice);
   void ApplyGains();
   float MixerGain() const;
+  /// Hands what the main voice plays over to the fading voice, silenced.
+  void FadeOutMain();
 
   AudioSystem* _system = nullptr;
   const AudioClip* _clip = nullptr;
@@ -65,7 +70,8 @@ class AudioSource {
   float _pitch = 1.0f;
   float _volume = 1.0f;
   bool _loop = false;
-  unsigned int _voice = 0;  // 0 without a device
+  unsigned int _voice = 0;        // what Play started; 0 without a device
+  unsigned int _fadingVoice = 0;  // the sound Play last cut, gliding to silence
   std::array<unsigned int, kOneShotVoices> _oneShotVoices{};
   std::array<float, kOneShotVoices> _oneShotScales{1, 1, 1, 1, 1, 1, 1, 1};
   int _nextOneShot = 0;

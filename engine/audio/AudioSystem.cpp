@@ -44,8 +44,8 @@ std::unique_ptr<AudioSystem> AudioSystem::OpenLoopback(int sampleRate, std::stri
 
 std::unique_ptr<AudioSystem> AudioSystem::OpenLoopbackToWav(const std::string& path,
                                                             int sampleRate, std::string* error) {
-  auto system = OpenLoopback(sampleRate, error);
-  if (!system) return nullptr;
+  std::unique_ptr<AudioSystem> system(new AudioSystem());
+  if (!system->OpenLoopbackDevice(sampleRate, error)) return nullptr;
   if (!system->_wav.Open(path, sampleRate, 2, error)) return nullptr;
   return system;
 }
@@ -93,8 +93,9 @@ bool AudioSystem::OpenLoopbackDevice(int sampleRate, std::string* error) {
              " Hz";
     return false;
   }
-  // No HRTF and no limiter: the rendered samples are exactly the mix, so a
-  // test or a recording measures what the game asked for.
+  // No HRTF and no limiter (whose look-ahead would also delay the sound): the
+  // rendered samples are exactly the mix, so a test or a recording measures
+  // what the game asked for, in step with the frames.
   const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
                                ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
                                ALC_FREQUENCY,            sampleRate,

@@ -34,7 +34,9 @@ class AudioSystem {
   static std::unique_ptr<AudioSystem> CreateSilent();
   /// A loopback device mixing to stereo float at `sampleRate`; nullptr with `error` if unavailable.
   static std::unique_ptr<AudioSystem> OpenLoopback(int sampleRate, std::string* error);
-  /// A loopback device whose RenderFrame output goes to a 16-bit stereo WAV at `path`.
+  /// A loopback device whose RenderFrame output goes to a 16-bit stereo WAV at
+  /// `path`. No limiter (its look-ahead would shift the sound against the
+  /// frames): a mix above full scale is clipped in the file.
   static std::unique_ptr<AudioSystem> OpenLoopbackToWav(const std::string& path, int sampleRate,
                                                         std::string* error);
 

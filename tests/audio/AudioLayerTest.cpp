@@ -48,22 +48,53 @@ TEST_F(LoopbackTest, SourceVolumeScalesTheRenderedLevel) {
     source.Play();
     const auto out = Render(1000);
     EXPECT_NEAR(out[500], c.expected, 1e-5f) << "volume " << c.volume;
+    source.Stop();
+    Render(kFrameFrames);  // lets the stopped clip glide out before the next case
   }
 }
 
-TEST_F(LoopbackTest, PlayRestartsFromTheStartAndCutsThePreviousClip) {
+TEST_F(LoopbackTest, PlayRestartsFromTheStartAndCutsThePreviousClipWithoutAClick) {
   const AudioClip a = Constant("a", 48000, 0.3f);
-  const AudioClip b = Constant("b", 1000, 0.6f);
+  const AudioClip b = Constant("b", 2000, 0.6f);
   AudioSource& source = system->CreateSource();
   source.SetClip(&a);
   source.Play();
   Render(kFrameFrames);
   source.SetClip(&b);
   source.Play();
-  const auto out = Render(4000);
+  auto out = Render(kFrameFrames);
+  // b from its start, with a gliding from 0.3 to silence across the frame.
+  EXPECT_NEAR(out[0], 0.6f + 0.3f, 1e-5f);
+  EXPECT_NEAR(out[799], 0.6f, 0.002f);
+  for (size_t i = 1; i < out.size(); ++i) ASSERT_LE(out[i], out[i - 1] + 1e-6f) << "at " << i;
+  out = Render(4000);
   EXPECT_NEAR(out[0], 0.6f, 1e-5f);
-  EXPECT_NEAR(out[999], 0.6f, 1e-5f);
-  EXPECT_EQ(SoundingLength(out), 1000u) << "a went on playing after Play of b";
+  EXPECT_EQ(SoundingLength(out), 1200u) << "a went on playing after Play of b";
+
+  // Stop glides out the same way, and the source is at once no longer playing.
+  source.SetClip(&a);
+  source.Play();
+  Render(kFrameFrames);
+  source.Stop();
+  EXPECT_FALSE(source.isPlaying());
+  out = Render(kFrameFrames);
+  EXPECT_NEAR(out[0], 0.3f, 1e-5f);
+  EXPECT_LT(out[799], 0.002f);
+  EXPECT_EQ(Peak(Render(kFrameFrames)), 0.0f);
+}
+
+TEST_F(LoopbackTest, PlaysCutBeforeAnyMixStayUnheard) {
+  const AudioClip a = Constant("a", 48000, 0.3f);
+  const AudioClip b = Constant("b", 48000, 0.2f);
+  const AudioClip c = Constant("c", 1000, 0.6f);
+  AudioSource& source = system->CreateSource();
+  for (const AudioClip* clip : {&a, &b, &c}) {
+    source.SetClip(clip);
+    source.Play();
+  }
+  const auto out = Render(2000);
+  EXPECT_NEAR(out[0], 0.6f, 1e-5f);
+  EXPECT_EQ(SoundingLength(out), 1000u);
 }
 
 TEST_F(LoopbackTest, OneShotsOverlapWithWhatIsPlayingAndSurviveTheNextPlay) {
@@ -81,13 +112,16 @@ TEST_F(LoopbackTest, OneShotsOverlapWithWhatIsPlayingAndSurviveTheNextPlay) {
   EXPECT_NEAR(out[2500], 0.1f, 1e-5f);
   EXPECT_TRUE(source.isPlaying());
 
-  // Play cuts what Play started, never a one-shot.
+  // Play cuts what Play started, never a one-shot: after the cut clip's
+  // glide (one frame), the new clip and the shot play together.
   source.PlayOneShot(shot);
   source.SetClip(&shot);
   source.Play();
+  out = Render(kFrameFrames);
+  EXPECT_NEAR(out[0], 0.5f * (0.2f + 0.4f + 0.4f), 1e-5f);
   out = Render(3000);
-  EXPECT_NEAR(out[100], 0.4f, 1e-5f);
-  EXPECT_EQ(SoundingLength(out), 2000u);
+  EXPECT_NEAR(out[0], 0.4f, 1e-5f);
+  EXPECT_EQ(SoundingLength(out), 2000u - kFrameFrames);
 }
 
 TEST_F(LoopbackTest, OneShotsBeyondTheVoiceCountTakeTheOldestVoice) {
@@ -110,7 +144,8 @@ TEST_F(LoopbackTest, LoopingRepeatsUntilStopped) {
   EXPECT_TRUE(source.isPlaying());
   source.Stop();
   EXPECT_FALSE(source.isPlaying());
-  EXPECT_EQ(SoundingLength(Render(1000)), 0u);
+  Render(kFrameFrames);  // the glide out
+  EXPECT_EQ(SoundingLength(Render(1000)), 0u) << "the loop went on after Stop";
 }
 
 TEST_F(LoopbackTest, MixerVolumeSilencesPlayingSoundsAndLoopsWithinTheFrame) {
