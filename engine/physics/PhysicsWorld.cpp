@@ -142,6 +142,10 @@ struct PhysicsWorld::Impl {
     // Static shapes are re-placed by hand, only when they move.
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Pushing a body out of a piece must not leave it with speed: a ball held
+    // against a piece at the speed limit stays in one unbroken contact.
+    world.getSolverInfo().m_splitImpulse = true;
+    world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
     queryObject.setCollisionShape(&querySphere);
     touching.reserve(64);
     scan.reserve(64);
