@@ -109,6 +109,7 @@ class Component {
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
   bool _startQueued = false;
+  size_t _pendingSlot = 0;  // index in the scene's first-frame queue while queued
 
   friend class Object;
   friend class Scene;

@@ -48,21 +48,29 @@ Object* Object::Find(std::string_view path) const {
 void Object::OnParentChanged() { RefreshActive(); }
 
 void Object::RefreshActive() {
+  // First the whole subtree's flags, then the steps in tree order: a creation
+  // or activation step sees its children already active, as they are.
+  std::vector<Object*> changed;
+  CollectActiveChanges(changed);
+  for (Object* o : changed) {
+    // A step run earlier in this loop may have changed the object again.
+    if (o->_activeInHierarchy) {
+      o->ActivateComponents();
+    } else {
+      o->DeactivateComponents();
+    }
+  }
+}
+
+void Object::CollectActiveChanges(std::vector<Object*>& changed) {
   const Transform* parent = _transform.parent();
   const bool parentActive = parent ? parent->object()._activeInHierarchy : true;
   const bool now =
       !_isTemplate && !_destroyed && !_scene->loading() && _activeSelf && parentActive;
   if (now == _activeInHierarchy) return;
   _activeInHierarchy = now;
-  if (now) {
-    ActivateComponents();
-  } else {
-    DeactivateComponents();
-  }
-  // Index loop: an activation step may add children.
-  for (size_t i = 0; i < _transform.children().size(); ++i) {
-    _transform.children()[i]->object().RefreshActive();
-  }
+  changed.push_back(this);
+  for (Transform* child : _transform.children()) child->object().CollectActiveChanges(changed);
 }
 
 void Object::ActivateComponents() {

@@ -101,6 +101,7 @@ class Object {
  private:
   void OnParentChanged();
   void RefreshActive();
+  void CollectActiveChanges(std::vector<Object*>& changed);
   void ActivateComponents();
   void DeactivateComponents();
 
@@ -113,6 +114,7 @@ class Object {
   bool _isTemplate;
   bool _destroyed = false;
   uint64_t _id;
+  size_t _sceneIndex = 0;  // place in the scene's list of live objects
   Transform _transform{*this};
   std::vector<std::unique_ptr<Component>> _components;
 

@@ -69,6 +69,8 @@ Scene::Scene() = default;
 Scene::~Scene() {
   Clear();
   _templates.clear();
+  // What the scene's objects were wired with goes last, in reverse order.
+  while (!_keptAlive.empty()) _keptAlive.pop_back();
 }
 
 Object& Scene::NewObject(std::string name, bool isTemplate, Transform* parent) {
@@ -77,7 +79,7 @@ Object& Scene::NewObject(std::string name, bool isTemplate, Transform* parent) {
   if (isTemplate) {
     _templates.push_back(std::move(obj));
   } else {
-    _slot[&ref] = _objects.size();
+    ref._sceneIndex = _objects.size();
     _objects.push_back(std::move(obj));
   }
   if (parent) {
@@ -169,31 +171,31 @@ void Scene::Destroy(Object& object) {
   _destroyQueue.push_back(&object);
 }
 
-void Scene::DeleteTree(Object& o) {
+void Scene::DeleteTree(Object& o, bool unlinkFromParent) {
   // Children first, so every parent outlives its children's destruction steps.
   while (!o._transform._children.empty()) {
     Object& child = o._transform._children.back()->object();
-    DeleteTree(child);
+    o._transform._children.pop_back();
+    child._transform._parent = nullptr;
+    DeleteTree(child, false);
   }
   for (auto& c : o._components) {
     if (c->_awoken) c->OnDestroy();
     _scheduler.ForgetHost(*c);
+    // A component still waiting for its first frame leaves the queue (its
+    // slot is emptied, so the queue is never searched).
+    if (c->_startQueued) _pendingStarts[c->_pendingSlot] = nullptr;
   }
-  if (Transform* p = o._transform._parent) {
+  if (Transform* p = o._transform._parent; p && unlinkFromParent) {
     auto& siblings = p->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &o._transform), siblings.end());
-    o._transform._parent = nullptr;
   }
-  _pendingStarts.erase(std::remove_if(_pendingStarts.begin(), _pendingStarts.end(),
-                                      [&](Component* c) { return &c->gameObject() == &o; }),
-                       _pendingStarts.end());
-  auto it = _slot.find(&o);
-  assert(it != _slot.end());
-  const size_t index = it->second;
-  _slot.erase(it);
+  o._transform._parent = nullptr;
+  const size_t index = o._sceneIndex;
+  assert(index < _objects.size() && _objects[index].get() == &o);
   if (index != _objects.size() - 1) {
     std::swap(_objects[index], _objects.back());
-    _slot[_objects[index].get()] = index;
+    _objects[index]->_sceneIndex = index;
   }
   _objects.pop_back();
 }
@@ -203,11 +205,26 @@ void Scene::FlushDestroyed() {
   while (!_destroyQueue.empty()) {
     std::vector<Object*> batch;
     batch.swap(_destroyQueue);
+    // An object whose parent is also going is ended with its parent's tree.
+    std::erase_if(batch, [](const Object* o) {
+      const Transform* p = o->_transform._parent;
+      return p && p->object()._destroyed;
+    });
+    // Deactivation steps first, while every tree is still whole.
+    for (Object* o : batch) o->RefreshActive();
+    // Unlink the trees from their parents, one pass per parent.
+    std::vector<Transform*> parents;
     for (Object* o : batch) {
-      if (_slot.find(o) == _slot.end()) continue;  // already gone with a parent
-      // Deactivation steps first (the whole tree leaves the hierarchy).
-      o->RefreshActive();
-      DeleteTree(*o);
+      if (Transform* p = o->_transform._parent) parents.push_back(p);
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (Transform* p : parents) {
+      std::erase_if(p->_children, [](const Transform* t) { return t->object()._destroyed; });
+    }
+    for (Object* o : batch) {
+      o->_transform._parent = nullptr;
+      DeleteTree(*o, false);
     }
   }
 }
@@ -268,7 +285,14 @@ void Scene::Remove(PhaseList& list, Component* c) {
     list.pendingAdd.erase(pend);
     return;
   }
-  auto it = std::find(list.items.begin(), list.items.end(), c);
+  // Outside a pass the list has no holes and stays sorted: search it in log time.
+  auto it = list.items.end();
+  if (list.iterating) {
+    it = std::find(list.items.begin(), list.items.end(), c);
+  } else {
+    it = std::lower_bound(list.items.begin(), list.items.end(), c, RunsBefore);
+    if (it != list.items.end() && *it != c) it = list.items.end();
+  }
   if (it == list.items.end()) return;
   if (list.iterating) {
     *it = nullptr;
@@ -285,6 +309,7 @@ void Scene::Register(Component& c) {
   if (phases & kPhaseLateUpdate) Insert(_late, &c);
   if (!c._started && !c._startQueued) {
     c._startQueued = true;
+    c._pendingSlot = _pendingStarts.size();
     _pendingStarts.push_back(&c);
   }
 }
@@ -302,9 +327,10 @@ void Scene::RunStarts() {
   while (!_pendingStarts.empty()) {
     std::vector<Component*> batch;
     batch.swap(_pendingStarts);
+    std::erase(batch, nullptr);
+    for (Component* c : batch) c->_startQueued = false;
     std::sort(batch.begin(), batch.end(), RunsBefore);
     for (Component* c : batch) {
-      c->_startQueued = false;
       if (c->_started || !c->_enabledCalled) {
         // Deactivated before its first frame: it starts when it comes back.
         continue;

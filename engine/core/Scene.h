@@ -72,6 +72,8 @@ class Scene {
   /// Registers a service object (not owned) by its type.
   template <class T>
   void SetService(T* service) { _services[std::type_index(typeid(T))] = service; }
+  /// Keeps `owned` alive as long as the scene: released after every object is gone.
+  void KeepAlive(std::shared_ptr<void> owned) { _keptAlive.push_back(std::move(owned)); }
   /// A registered service, or nullptr.
   template <class T>
   T* GetService() const {
@@ -96,19 +98,19 @@ class Scene {
   static void Insert(PhaseList& list, Component* c);
   static void Remove(PhaseList& list, Component* c);
   void MarkDestroyed(Object& o);
-  void DeleteTree(Object& o);
+  void DeleteTree(Object& o, bool unlinkFromParent);
 
   Time _time;
   Random _random;
   Scheduler _scheduler;
-  std::vector<std::unique_ptr<Object>> _objects;    // live objects; index kept in _slot
+  std::vector<std::unique_ptr<Object>> _objects;    // live objects; each knows its index
   std::vector<std::unique_ptr<Object>> _templates;  // never live
-  std::unordered_map<const Object*, size_t> _slot;
   std::vector<Object*> _destroyQueue;
   std::vector<Component*> _pendingStarts;
   PhaseList _fixed, _update, _late;
   std::unordered_map<std::type_index, void*> _services;
   bool _loading = false;
+  std::vector<std::shared_ptr<void>> _keptAlive;
 
   friend class Object;
   friend class Component;

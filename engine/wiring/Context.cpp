@@ -8,14 +8,12 @@
 
 namespace engine {
 
-Context::Context(Object& contextView) : _contextView(&contextView) {
-  contextView.scene().SetService<Context>(this);
+Context::Context(Object& contextView) : _contextView(&contextView), _scene(&contextView.scene()) {
+  _scene->SetService<Context>(this);
 }
 
 Context::~Context() {
-  if (_contextView->scene().GetService<Context>() == this) {
-    _contextView->scene().SetService<Context>(nullptr);
-  }
+  if (_scene->GetService<Context>() == this) _scene->SetService<Context>(nullptr);
 }
 
 void Context::AddCoreComponents() { _injector.BindSingleton<CommandBinder>(); }

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Object;
+class Scene;
 class View;
 
 /// Wires a scene: Start adds the core components, maps the bindings and launches.
@@ -46,6 +47,7 @@ class Context {
 
  private:
   Object* _contextView;
+  Scene* _scene;
   Injector _injector;
   bool _started = false;
 };

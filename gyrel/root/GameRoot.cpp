@@ -2,6 +2,7 @@
 
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "gyrel/root/GameContext.h"
 
 namespace gyrel {
@@ -13,6 +14,7 @@ GameRoot::GameRoot(const GameRoot& other)
       GyrelConfig(other.GyrelConfig),
       LevelConfig(other.LevelConfig),
       AdmobConfig(other.AdmobConfig) {}
+
 
 GameRoot::~GameRoot() {
   if (_instance == this) _instance = nullptr;
@@ -28,14 +30,15 @@ std::string GameRoot::CheckAuthored() const {
 void GameRoot::Awake() {
   _instance = this;
   engine::Trace::Get().Emit("startup", {{"step", "GameRoot.Awake"}});
-  _context = std::make_unique<GameContext>(gameObject());
+  auto context = std::make_shared<GameContext>(gameObject());
+  _context = context.get();
+  scene().KeepAlive(context);
   _context->Start();
 }
 
 void GameRoot::OnDestroy() {
   // The root's scene is going: nothing may reach its assets through Instance.
   if (_instance == this) _instance = nullptr;
-  _context.reset();
 }
 
 }  // namespace gyrel

@@ -30,7 +30,7 @@ class GameRoot : public engine::ComponentT<GameRoot> {
   const struct AdmobConfig* AdmobConfig = nullptr;
 
   /// The wiring context, once created.
-  GameContext* context() const { return _context.get(); }
+  GameContext* context() const { return _context; }
 
   std::string CheckAuthored() const override;
   void Awake() override;
@@ -38,7 +38,8 @@ class GameRoot : public engine::ComponentT<GameRoot> {
 
  private:
   static inline GameRoot* _instance = nullptr;
-  std::unique_ptr<GameContext> _context;
+  // Owned by the scene: the context and its singletons live as long as the scene.
+  GameContext* _context = nullptr;
 };
 
 }  // namespace gyrel
