@@ -46,9 +46,12 @@ bool Collider::inWorld() const {
 }
 
 void Collider::GetWorldBounds(Vector3& min, Vector3& max) const {
-  const btCollisionObject* o = _state->body
-                                   ? static_cast<const btCollisionObject*>(_state->body->_state->body.get())
-                                   : _state->object.get();
+  if (!_state->body && _state->world) {
+    min = _state->boundsMin;
+    max = _state->boundsMax;
+    return;
+  }
+  const btCollisionObject* o = _state->body ? _state->body->_state->body.get() : nullptr;
   if (!o || !_state->shape) {
     min = max = transform().position();
     return;

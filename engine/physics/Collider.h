@@ -43,7 +43,7 @@ class Collider : public Component {
   Object& touchedObject() const;
   /// Whether the collider currently takes part in the physics world.
   bool inWorld() const;
-  /// World-space box around the shape as last placed in the physics world.
+  /// World-space box around the shape as the physics world last saw it.
   void GetWorldBounds(Vector3& min, Vector3& max) const;
 
   void VisitFields(FieldVisitor& v) override;

@@ -62,7 +62,10 @@ struct ColliderState {
   int bucketSlot = -1;     // index in that band
   int liveSlot = -1;       // index in the list of those inside Bullet's world
   int allSlot = -1;        // index in the list of all static colliders
-  float yMin = 0, yMax = 0;  // world height range as last placed
+  btTransform pose = btTransform::getIdentity();  // world pose as last measured
+  bool placed = false;                            // Bullet has that pose
+  Vector3 boundsMin{0}, boundsMax{0};             // world box as last measured
+  float yMin = 0, yMax = 0;                       // its height range
   unsigned touched = 0;      // the step that last kept it in Bullet's world
   ChainStamp stamp;
 };

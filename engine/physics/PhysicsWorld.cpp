@@ -46,11 +46,11 @@ constexpr float kTouchDistance = 0.002f;
 // Height bands for filing static colliders; anything taller than twice
 // kTallHalfHeight (the tower's pole) is filed apart and always looked at.
 constexpr float kBandHeight = 1.0f;
-constexpr float kTallHalfHeight = 2.0f;
+constexpr float kTallHalfHeight = 0.5f;
 constexpr int kTallBand = INT_MIN;
-// Static colliders within this height of a moving body are kept in Bullet's
-// world (more for fast bodies).
-constexpr float kNearMargin = 1.0f;
+// Static colliders within this distance of a moving body's box are kept in
+// Bullet's world (more for fast bodies); the rest of the tower leaves it.
+constexpr float kNearMargin = 0.3f;
 // Far static colliders are re-checked a few per step, in case game code moved
 // one up or down the tower while no body was near it.
 constexpr int kFarChecksPerStep = 16;
@@ -67,6 +67,13 @@ Collider* ColliderOf(const btBroadphaseProxy* p) {
 }
 
 bool Overlaps(float aLo, float aHi, float bLo, float bHi) { return aLo <= bHi && bLo <= aHi; }
+
+template <class B>
+bool Overlaps(const Vector3& min, const Vector3& max, const B& box) {
+  return Overlaps(min.x, max.x, box.min.x, box.max.x) &&
+         Overlaps(min.y, max.y, box.min.y, box.max.y) &&
+         Overlaps(min.z, max.z, box.min.z, box.max.z);
+}
 
 // The broad-phase test: Bullet's groups, then the layers' collision matrix.
 class LayerFilter final : public btOverlapFilterCallback {
@@ -107,8 +114,8 @@ struct PhysicsWorld::Impl {
     Vector3 velocityA;
     Vector3 velocityB;
   };
-  struct Window {
-    float lo, hi;
+  struct Box {
+    Vector3 min, max;
   };
 
   uint32_t layerMatrix[32];
@@ -125,7 +132,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<int, std::vector<Collider*>> bands;
   std::vector<Collider*> refile;
   std::vector<Rigidbody*> bodies;
-  std::vector<Window> windows;
+  std::vector<Box> windows;
   unsigned stamp = 1;
   size_t farCursor = 0;
 
@@ -170,23 +177,34 @@ struct PhysicsWorld::Impl {
     s.shape->setLocalScaling(ToBt(a));
   }
 
-  // Puts a static collider where its object now is.
-  void Place(Collider& c) {
+  // Reads where a static collider's object now is: its pose and world box,
+  // without telling Bullet yet (most moved pieces are nowhere near a body).
+  void Measure(Collider& c) {
     detail::ColliderState& s = StateOf(c);
     const Transform& t = c.transform();
     const Vector3 pos = t.position();
     const Quaternion rot = t.rotation();
     ApplyScale(s, t.lossyScale());
-    const btTransform x(ToBt(rot), ToBt(pos + rot * (s.scale * c.center())));
-    s.object->setWorldTransform(x);
-    s.object->setInterpolationWorldTransform(x);
+    s.pose = btTransform(ToBt(rot), ToBt(pos + rot * (s.scale * c.center())));
     btVector3 lo, hi;
-    s.shape->getAabb(x, lo, hi);
+    s.shape->getAabb(s.pose, lo, hi);
+    s.boundsMin = FromBt(lo);
+    s.boundsMax = FromBt(hi);
     s.yMin = lo.y();
     s.yMax = hi.y();
-    if (s.inBullet) world.updateSingleAabb(s.object.get());
+    s.placed = false;
     s.stamp.Take(t);
     if (s.bucketSlot >= 0 && BandOf(s) != s.bucket) refile.push_back(&c);
+  }
+
+  // Hands the measured pose to Bullet.
+  void Place(Collider& c) {
+    detail::ColliderState& s = StateOf(c);
+    if (s.placed) return;
+    s.object->setWorldTransform(s.pose);
+    s.object->setInterpolationWorldTransform(s.pose);
+    if (s.inBullet) world.updateSingleAabb(s.object.get());
+    s.placed = true;
   }
 
   void File(Collider& c) {
@@ -221,6 +239,7 @@ struct PhysicsWorld::Impl {
   void EnterBullet(Collider& c) {
     detail::ColliderState& s = StateOf(c);
     if (s.inBullet) return;
+    Place(c);
     world.addCollisionObject(s.object.get(), kGroupStatic, kMaskStatic);
     s.inBullet = true;
     s.liveSlot = static_cast<int>(live.size());
@@ -240,17 +259,20 @@ struct PhysicsWorld::Impl {
     ForgetPairs(&c);
   }
 
-  // Keeps a static collider in Bullet's world for this step, placed afresh if
-  // its object or one of its parents moved.
-  void Keep(Collider& c) {
+  // Keeps a static collider in Bullet's world for this step if it now lies
+  // in the box, measured afresh if its object or one of its parents moved.
+  void Keep(Collider& c, const Box& box) {
     detail::ColliderState& s = StateOf(c);
     if (s.touched == stamp) return;
+    if (!s.stamp.Matches(c.transform())) Measure(c);
+    if (!Overlaps(s.boundsMin, s.boundsMax, box)) return;
     s.touched = stamp;
-    if (!s.stamp.Matches(c.transform())) Place(c);
+    Place(c);
     EnterBullet(c);
   }
 
-  void KeepRange(float lo, float hi) {
+  void KeepInBox(const Box& box) {
+    const float lo = box.min.y, hi = box.max.y;
     const int first = static_cast<int>(std::floor((lo - kTallHalfHeight) / kBandHeight));
     const int last = static_cast<int>(std::floor((hi + kTallHalfHeight) / kBandHeight));
     for (int k = first; k <= last; ++k) {
@@ -258,44 +280,43 @@ struct PhysicsWorld::Impl {
       if (it == bands.end()) continue;
       for (Collider* c : it->second) {
         const detail::ColliderState& s = StateOf(*c);
-        if (Overlaps(s.yMin, s.yMax, lo, hi)) Keep(*c);
+        if (Overlaps(s.yMin, s.yMax, lo, hi)) Keep(*c, box);
       }
     }
     auto tall = bands.find(kTallBand);
     if (tall != bands.end()) {
-      for (Collider* c : tall->second) {
-        const detail::ColliderState& s = StateOf(*c);
-        if (Overlaps(s.yMin, s.yMax, lo, hi)) Keep(*c);
-      }
+      for (Collider* c : tall->second) Keep(*c, box);
     }
   }
 
-  bool NearAnyBody(float lo, float hi) const {
-    for (const Window& w : windows) {
-      if (Overlaps(lo, hi, w.lo, w.hi)) return true;
+  bool NearAnyBody(const Vector3& min, const Vector3& max) const {
+    for (const Box& w : windows) {
+      if (Overlaps(min, max, w)) return true;
     }
     return false;
   }
 
-  // The height windows around the moving bodies, merged.
+  // The boxes around the moving bodies (grown by how far they can go this
+  // step); boxes that meet in height are joined.
   void ComputeWindows(float dt) {
     windows.clear();
-    const float g = glm::length(gravity);
+    const Vector3 fall = glm::abs(gravity) * dt * dt;
     for (Rigidbody* rb : bodies) {
       detail::BodyState& s = StateOf(*rb);
       if (!s.inBullet || !s.collider) continue;
       btVector3 lo, hi;
       s.body->getCollisionShape()->getAabb(s.body->getWorldTransform(), lo, hi);
-      const float speed = std::abs(s.body->getLinearVelocity().y());
-      const float margin = kNearMargin + 2 * speed * dt + g * dt * dt;
-      windows.push_back({lo.y() - margin, hi.y() + margin});
+      const Vector3 speed = glm::abs(FromBt(s.body->getLinearVelocity()));
+      const Vector3 margin = Vector3{kNearMargin} + 2 * dt * speed + fall;
+      windows.push_back({FromBt(lo) - margin, FromBt(hi) + margin});
     }
     std::sort(windows.begin(), windows.end(),
-              [](const Window& a, const Window& b) { return a.lo < b.lo; });
+              [](const Box& a, const Box& b) { return a.min.y < b.min.y; });
     size_t out = 0;
     for (size_t i = 0; i < windows.size(); ++i) {
-      if (out > 0 && windows[i].lo <= windows[out - 1].hi) {
-        windows[out - 1].hi = std::max(windows[out - 1].hi, windows[i].hi);
+      if (out > 0 && windows[i].min.y <= windows[out - 1].max.y) {
+        windows[out - 1].min = glm::min(windows[out - 1].min, windows[i].min);
+        windows[out - 1].max = glm::max(windows[out - 1].max, windows[i].max);
       } else {
         windows[out++] = windows[i];
       }
@@ -304,7 +325,7 @@ struct PhysicsWorld::Impl {
   }
 
   void KeepNearStatics() {
-    for (const Window& w : windows) KeepRange(w.lo, w.hi);
+    for (const Box& w : windows) KeepInBox(w);
     for (size_t i = live.size(); i-- > 0;) {
       if (StateOf(*live[i]).touched != stamp) LeaveBullet(*live[i]);
     }
@@ -312,7 +333,7 @@ struct PhysicsWorld::Impl {
       farCursor = (farCursor + 1) % statics.size();
       Collider& c = *statics[farCursor];
       detail::ColliderState& s = StateOf(c);
-      if (s.touched != stamp && !s.stamp.Matches(c.transform())) Place(c);
+      if (s.touched != stamp && !s.stamp.Matches(c.transform())) Measure(c);
     }
     FlushRefile();
   }
@@ -552,11 +573,11 @@ void PhysicsWorld::AddCollider(Collider& c) {
   o.forceActivationState(ISLAND_SLEEPING);
   s.stamp = {};
   s.touched = 0;
-  w.Place(c);
+  w.Measure(c);
   w.File(c);
   s.allSlot = static_cast<int>(w.statics.size());
   w.statics.push_back(&c);
-  if (w.NearAnyBody(s.yMin, s.yMax)) {
+  if (w.NearAnyBody(s.boundsMin, s.boundsMax)) {
     s.touched = w.stamp;
     w.EnterBullet(c);
   }
@@ -787,7 +808,7 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, uint32_t la
   Impl& w = *_impl;
   out.clear();
   if (!(radius > 0)) return 0;
-  w.KeepRange(center.y - radius, center.y + radius);
+  w.KeepInBox({center - Vector3{radius}, center + Vector3{radius}});
   w.FlushRefile();
   w.querySphere.setUnscaledRadius(radius);
   w.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
@@ -806,7 +827,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
   const Vector3 dir = math::Normalized(direction);
   if (dir == Vector3{0} || !(maxDistance > 0)) return false;
   const Vector3 to = origin + dir * maxDistance;
-  w.KeepRange(std::min(origin.y, to.y), std::max(origin.y, to.y));
+  w.KeepInBox({glm::min(origin, to), glm::max(origin, to)});
   w.FlushRefile();
   RayCallback cb(ToBt(origin), ToBt(to));
   cb.mask = layerMask;

@@ -35,9 +35,10 @@ class PhysicsWorld final : public PhysicsStepper {
  public:
   /// Every layer, for the queries' layer masks.
   static constexpr uint32_t kAllLayers = 0xffffffffu;
-  /// No substep moves a body further than this (metres), so pieces and
-  /// trigger volumes of this thickness and more are never skipped.
-  static constexpr float kMaxTravelPerSubstep = 0.05f;
+  /// No substep moves a body further than this (metres): less than the ball's
+  /// radius, so a ball never passes a piece's top face in one substep, and
+  /// less than a ball's diameter plus a thin trigger volume, so none is skipped.
+  static constexpr float kMaxTravelPerSubstep = 0.1f;
   /// At most this many substeps in one step.
   static constexpr int kMaxSubsteps = 12;
 
