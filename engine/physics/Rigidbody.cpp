@@ -180,6 +180,12 @@ void Rigidbody::VisitFields(FieldVisitor& v) {
   _constraints = static_cast<uint32_t>(constraints);
 }
 
+std::string Rigidbody::CheckAuthored() const {
+  if (!(_mass > 0)) return "mass must be positive";
+  if (!(_drag >= 0) || !(_angularDrag >= 0)) return "drag must not be negative";
+  return {};
+}
+
 void Rigidbody::OnEnable() {
   if (PhysicsWorld* world = scene().GetService<PhysicsWorld>()) world->AddBody(*this);
 }

@@ -99,6 +99,7 @@ class Rigidbody final : public ComponentT<Rigidbody> {
   bool inWorld() const;
 
   void VisitFields(FieldVisitor& v) override;
+  std::string CheckAuthored() const override;
   void OnEnable() override;
   void OnDisable() override;
   void OnMarkedForDestroy() override;
