@@ -131,6 +131,7 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> live;     // those inside Bullet's world
   std::unordered_map<int, std::vector<Collider*>> bands;
   std::vector<Collider*> refile;
+  std::vector<Collider*> fresh;    // joined since the last step
   std::vector<Rigidbody*> bodies;
   std::vector<Box> windows;
   unsigned stamp = 1;
@@ -577,6 +578,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   w.File(c);
   s.allSlot = static_cast<int>(w.statics.size());
   w.statics.push_back(&c);
+  w.fresh.push_back(&c);
   if (w.NearAnyBody(s.boundsMin, s.boundsMax)) {
     s.touched = w.stamp;
     w.EnterBullet(c);
@@ -598,6 +600,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   }
   w.LeaveBullet(c);
   w.Unfile(c);
+  w.fresh.erase(std::remove(w.fresh.begin(), w.fresh.end(), &c), w.fresh.end());
   Collider* last = w.statics.back();
   w.statics[static_cast<size_t>(s.allSlot)] = last;
   StateOf(*last).allSlot = s.allSlot;
@@ -690,7 +693,14 @@ void PhysicsWorld::Step(float dt) {
   }
 
   // 2. Static colliders near a body are placed and kept in Bullet's world;
-  //    the rest leave it, so the far tower costs nothing.
+  //    the rest leave it, so the far tower costs nothing. Those that joined
+  //    since the last step are measured again first: a tier is often made at
+  //    the top and then moved down to its place.
+  for (Collider* c : w.fresh) {
+    if (!StateOf(*c).stamp.Matches(c->transform())) w.Measure(*c);
+  }
+  w.fresh.clear();
+  w.FlushRefile();
   w.ComputeWindows(dt);
   w.KeepNearStatics();
 

@@ -99,3 +99,31 @@ TEST_F(PhysicsTest, OnlyTheTowerNearTheBallIsInBulletsWorldYetFarTiersStillCatch
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// The game makes a tier under the tower, then moves it to its place in the
+// same frame (the revive tier goes one unit under a ball deep in the tower).
+TEST_F(PhysicsTest, APieceMadeAtTheTopAndMovedDownBeforeTheStepCatchesTheBall) {
+  Object& tower = scene.CreateObject("Tower");
+  // Plenty of other pieces, so a slow look round the far tower would not
+  // find the moved one in time.
+  for (int i = 0; i < 3000; ++i) {
+    Object& o = scene.CreateObject("Far", &tower.transform());
+    o.transform().SetLocalPosition({0, 100 + 0.01f * static_cast<float>(i), 0});
+    o.AddComponent<BoxCollider>();
+  }
+  Object& ball = Ball(-49.5f);
+  Steps(1);
+  Object& tier = scene.CreateObject("Tier", &tower.transform());
+  Object& piece = Piece(180, 45, 0, &tier.transform());
+  tier.transform().SetPosition({0, -50, 0});
+  Steps(40);
+  EXPECT_NEAR(ball.transform().position().y, -50 + kBallRadius, 0.01f);
+  ASSERT_EQ(ball.GetComponent<Recorder>()->contacts.size(), 1u);
+  EXPECT_EQ(ball.GetComponent<Recorder>()->contacts[0].gameObject, &piece);
+}
+
+}  // namespace
+}  // namespace physics_test
