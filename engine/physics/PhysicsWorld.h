@@ -7,8 +7,13 @@
 // never from inside Bullet's step.
 //
 // Static colliders (every tier piece is one) follow their object's world pose.
-// Only those near a moving body are kept in Bullet's world and re-placed each
-// step, so a 2000-tier tower costs no more per step than a 50-tier one.
+// Only those in a box around a moving body are kept in Bullet's world and
+// re-placed each step, so a 2000-tier tower costs no more per step than a
+// 50-tier one. A static collider is measured when it joins, again before the
+// next step (a tier made at the top and moved down at once), whenever a body
+// or a query comes near its height, and by a slow look round the far tower
+// (16 a step); game code that moves a far piece a long way up or down the
+// tower later is found by that look round only.
 //
 // Components find the world through their scene:
 //   scene.SetService<engine::PhysicsWorld>(&world); frameLoop.SetPhysics(&world);
