@@ -264,8 +264,15 @@ struct PhysicsWorld::Impl {
   // in the box, measured afresh if its object or one of its parents moved.
   void Keep(Collider& c, const Box& box) {
     detail::ColliderState& s = StateOf(c);
-    if (s.touched == stamp) return;
-    if (!s.stamp.Matches(c.transform())) Measure(c);
+    // Kept already in this step, and not moved since (a query between steps
+    // must see the tower as the player has turned it since the step).
+    const bool moved = !s.stamp.Matches(c.transform());
+    if (s.touched == stamp && !moved) return;
+    if (moved) {
+      Measure(c);
+      // One already in Bullet's world moves there at once, kept or not.
+      if (s.inBullet) Place(c);
+    }
     if (!Overlaps(s.boundsMin, s.boundsMax, box)) return;
     s.touched = stamp;
     Place(c);

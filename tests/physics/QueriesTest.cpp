@@ -127,3 +127,30 @@ TEST_F(PhysicsTest, APieceMadeAtTheTopAndMovedDownBeforeTheStepCatchesTheBall) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A bot may turn the tower, look down, and turn it back, all in one frame.
+TEST_F(PhysicsTest, QueriesSeeTheTowerAsItIsNowEvenBetweenSteps) {
+  Object& tower = scene.CreateObject("Tower");
+  Object& piece = Piece(180, 45, 0, &tower.transform());
+  Ball(1.0f);
+  Steps(1);
+  RaycastHit hit;
+  const Vector3 from{kBallX, 0.5f, 0};
+  ASSERT_TRUE(world.Raycast(from, {0, -1, 0}, 1, PhysicsWorld::kAllLayers, hit));
+  EXPECT_EQ(hit.gameObject, &piece);
+  for (int turn = 0; turn < 3; ++turn) {
+    tower.transform().SetLocalEulerAngles({0, 90, 0});
+    EXPECT_FALSE(world.Raycast(from, {0, -1, 0}, 1, PhysicsWorld::kAllLayers, hit)) << turn;
+    std::vector<Collider*> found;
+    EXPECT_EQ(world.OverlapSphere({kBallX, 0, 0}, 0.1f, PhysicsWorld::kAllLayers, found), 0);
+    tower.transform().SetLocalEulerAngles({0, 0, 0});
+    EXPECT_TRUE(world.Raycast(from, {0, -1, 0}, 1, PhysicsWorld::kAllLayers, hit)) << turn;
+    EXPECT_EQ(world.OverlapSphere({kBallX, 0, 0}, 0.1f, PhysicsWorld::kAllLayers, found), 1);
+  }
+}
+
+}  // namespace
+}  // namespace physics_test
