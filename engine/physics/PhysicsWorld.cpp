@@ -53,7 +53,7 @@ constexpr int kTallBand = INT_MIN;
 constexpr float kNearMargin = 0.3f;
 // Far static colliders are re-checked a few per step, in case game code moved
 // one up or down the tower while no body was near it.
-constexpr int kFarChecksPerStep = 16;
+constexpr int kFarChecksPerStep = 4;
 // Smallest scale handed to Bullet: a stretch of 0 must not make a shape
 // without volume.
 constexpr float kMinScale = 1e-4f;

@@ -12,7 +12,7 @@
 // 50-tier one. A static collider is measured when it joins, again before the
 // next step (a tier made at the top and moved down at once), whenever a body
 // or a query comes near its height, and by a slow look round the far tower
-// (16 a step); game code that moves a far piece a long way up or down the
+// (4 a step); game code that moves a far piece a long way up or down the
 // tower later is found by that look round only.
 //
 // Components find the world through their scene:
