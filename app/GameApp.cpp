@@ -7,7 +7,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/ShowProgress.h"
 #include "engine/app/Application.h"
@@ -63,7 +65,33 @@ int Main(int argc, char** argv) {
     std::cerr << "gyrel: cannot write the trace file " << o.tracePath << "\n";
     return 2;
   }
-  GameSession session({contentDir, folder.path, o.seed, o.frameTime});
+  SessionConfig config;
+  config.contentDir = contentDir;
+  config.saveFolder = folder.path;
+  config.seed = o.seed;
+  config.frameTime = o.frameTime;
+  config.audioOut = o.audioOut;
+  config.startLevel = o.startLevel;
+  config.testMode = o.testMode;
+  std::optional<InputScript> script;
+  if (!o.inputPath.empty()) {
+    std::string error;
+    script = InputScript::Load(o.inputPath, error);
+    if (!script) {
+      std::cerr << "gyrel: bad input script: " << error << "\n";
+      return 2;
+    }
+  }
+  GameSession session(config);
+  {
+    std::string error;
+    if (!session.OpenAudio(&error)) {
+      std::cerr << "gyrel: cannot write the sound to " << o.audioOut << ": " << error << "\n";
+      return 2;
+    }
+  }
+  std::optional<Autoplay> bot;
+  if (o.autoplay) bot.emplace(session);
   engine::Scene& scene = session.scene();
   trace.SetClock(&scene.time());
   std::signal(SIGINT, OnSignal);
@@ -73,7 +101,10 @@ int Main(int argc, char** argv) {
     const bool paced = !o.headless;
     auto next = std::chrono::steady_clock::now();
     for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
-      session.RunFrame();
+      session.RunFrame([&](engine::Input& input) {
+        if (script) script->Feed(frame + 1, input);
+        if (bot) bot->Feed(input);
+      });
       if (engine::Application::quitRequested() || gStop) break;
       if (paced) {
         next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
@@ -87,6 +118,14 @@ int Main(int argc, char** argv) {
     return 2;
   }
   scene.SendApplicationQuit();
+  {
+    std::string error;
+    if (!session.CloseAudio(&error)) {
+      std::cerr << "gyrel: the sound file is incomplete: " << error << "\n";
+      trace.Close();
+      return 2;
+    }
+  }
   trace.Emit("quit", {{"frames", scene.time().frameCount()}});
   trace.Close();
   return 0;

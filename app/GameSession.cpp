@@ -4,6 +4,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "gyrel/view/game/GameController.h"
 
 namespace gyrel::app {
 
@@ -14,6 +15,7 @@ constexpr int kGameSceneIndex = 1;
 
 GameSession::GameSession(SessionConfig config)
     : _config(std::move(config)),
+      _physics(std::make_unique<engine::PhysicsWorld>()),
       _scene(std::make_unique<engine::Scene>()),
       _store(_files, _config.saveFolder) {
   if (_config.seed) _scene->random().Seed(*_config.seed);
@@ -21,16 +23,44 @@ GameSession::GameSession(SessionConfig config)
   _scene->SetService(&_mainThread);
   _scene->SetService(&_input);
   _scene->SetService(&_store);
+  _scene->SetService(_physics.get());
+  // Debris never touches the ball.
+  _physics->SetLayersCollide(layers::kDebris, layers::kBall, false);
   RegisterGameComponents(_registry);
   _loop = std::make_unique<engine::FrameLoop>(*_scene, _mainThread);
+  _loop->SetPhysics(_physics.get());
+}
+
+bool GameSession::OpenAudio(std::string* error) {
+  if (!_config.audioOut.empty()) {
+    _audio = engine::AudioSystem::OpenLoopbackToWav(_config.audioOut, 48000, error);
+    if (!_audio) return false;
+  } else if (_config.audioDevice) {
+    _audio = engine::AudioSystem::OpenDefault();
+  } else {
+    _audio = engine::AudioSystem::CreateSilent();
+  }
+  // Everything the game plays goes through the one group that exposes "vol".
+  _audio->CreateMixer("Master");
+  _sounds.RegisterWith(*_audio);
+  _scene->SetService(_audio.get());
+  return true;
+}
+
+bool GameSession::CloseAudio(std::string* error) {
+  if (!_audio || _config.audioOut.empty()) return true;
+  return _audio->FinishWav(error);
 }
 
 GameSession::~GameSession() {
   if (engine::Trace::Get().enabled()) engine::Trace::Get().SetClock(nullptr);
   _scene.reset();
+  _physics.reset();
+  _audio.reset();
 }
 
 void GameSession::Load() {
+  if (!_audio) OpenAudio(nullptr);
   LoadGameContent(_config.contentDir, _files, *_scene, _registry, _content);
   engine::Trace::Get().Emit("content_loaded", {{"levels", _content.levels.Levels.size()},
                                                {"startTiers", _content.tiers.StartGroup.size()}});
@@ -49,11 +79,21 @@ void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput)
     } else {
       LoadGameScene(_config.contentDir, _files, *_scene, _registry, _content);
       _gameLoaded = true;
+      // The command line's switches win over the scene's authored ones.
+      if (auto* game = Find<GameController>()) {
+        if (_config.startLevel) {
+          game->overrideStartLevel = true;
+          game->startLevel = *_config.startLevel;
+        }
+        if (_config.testMode) game->testGyrel = true;
+      }
     }
   }
   _input.BeginFrame();
   if (feedInput) feedInput(_input);
   _loop->RunFrame(_config.frameTime);
+  // The sound of this frame, so a rendered WAV lines up with the frames.
+  if (_audio) _audio->RenderFrame(_config.frameTime);
 }
 
 }  // namespace gyrel::app

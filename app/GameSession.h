@@ -9,12 +9,15 @@
 #include <string>
 
 #include "engine/app/FrameLoop.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/io/PosixFileSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "gyrel/content/GameContent.h"
+#include "gyrel/sounds/SoundBank.h"
 #include "gyrel/view/game/ProgressStore.h"
 
 namespace gyrel::app {
@@ -27,7 +30,21 @@ struct SessionConfig {
   std::optional<uint32_t> seed;
   /// Real seconds per frame.
   float frameTime = 1.0f / 60.0f;
+  /// Render the mixed sound to this WAV file (loopback device); empty: none.
+  std::string audioOut;
+  /// Play sound on the machine's audio device (window runs); else silent.
+  bool audioDevice = false;
+  /// Overrides of the scene's authored switches (start level, test mode).
+  std::optional<int> startLevel;
+  bool testMode = false;
 };
+
+/// The layers of the game's physics: tier pieces, debris, the ball.
+namespace layers {
+inline constexpr int kWall = 8;
+inline constexpr int kDebris = 9;
+inline constexpr int kBall = 10;
+}  // namespace layers
 
 /// A game scene loaded from content and run by frames.
 class GameSession {
@@ -37,6 +54,11 @@ class GameSession {
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
 
+  /// Opens the sound output as configured; false with `error` when the
+  /// requested WAV output cannot be made. Call before Load.
+  bool OpenAudio(std::string* error);
+  /// Finishes the WAV output (if any); false with `error` when it fails.
+  bool CloseAudio(std::string* error);
   /// Reads the content; throws engine::ContentError for bad content.
   void Load();
   /// Runs one frame; `feedInput` (if any) feeds this frame's pointer and keys.
@@ -44,6 +66,8 @@ class GameSession {
   void RunFrame(const std::function<void(engine::Input&)>& feedInput = {});
 
   engine::Scene& scene() { return *_scene; }
+  engine::PhysicsWorld& physics() { return *_physics; }
+  engine::AudioSystem* audio() { return _audio.get(); }
   engine::Input& input() { return _input; }
   GameContent& content() { return _content; }
   ProgressStore& store() { return _store; }
@@ -65,6 +89,10 @@ class GameSession {
  private:
   SessionConfig _config;
   engine::PosixFileSystem _files;
+  // Sound and physics outlive the scene, whose objects hold sources and bodies.
+  SoundBank _sounds;
+  std::unique_ptr<engine::AudioSystem> _audio;
+  std::unique_ptr<engine::PhysicsWorld> _physics;
   std::unique_ptr<engine::Scene> _scene;
   engine::MainThreadQueue _mainThread;
   engine::Input _input;

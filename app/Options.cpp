@@ -46,6 +46,14 @@ ParseResult ParseOptions(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)");
   cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE");
+  cli.add_option("--input", o.inputPath, "Feed timed pointer and key events from FILE (see docs/input.md)")
+      ->check(CLI::ExistingFile);
+  cli.add_flag("--autoplay", o.autoplay, "Let a bot play: it turns the tower so an opening lies under the ball");
+  cli.add_option("--audio-out", o.audioOut, "Render the game's mixed sound to FILE.wav (works headless)");
+  int startLevel = 0;
+  auto* startOpt = cli.add_option("--start-level", startLevel, "Start on level N whatever the save holds")
+                       ->check(CLI::Range(1, 1000000));
+  cli.add_flag("--test-mode", o.testMode, "The game controller's test mode: nothing is assembled");
   std::string progressFile;
   auto* show = cli.add_option("--show-progress", progressFile,
                               "Print a save file's fields as JSON and exit (default file: your own save)")
@@ -68,6 +76,11 @@ ParseResult ParseOptions(int argc, char** argv) {
   if (framesOpt->count()) o.frames = frames;
   if (seedOpt->count()) o.seed = seed;
   if (show->count()) o.showProgress = progressFile;
+  if (startOpt->count()) o.startLevel = startLevel;
+  if (o.autoplay && !o.inputPath.empty()) {
+    std::cerr << "gyrel: --autoplay and --input both drive the pointer; use one (see gyrel --help)\n";
+    result.exitCode = 2;
+  }
   return result;
 }
 

@@ -19,6 +19,16 @@ struct Options {
   std::string contentDir;
   std::string saveDir;
   std::string tracePath;
+  /// Timed pointer and key events to feed (headless).
+  std::string inputPath;
+  /// Let the bot play.
+  bool autoplay = false;
+  /// Render the game's sound to this WAV file.
+  std::string audioOut;
+  /// Start on this level number, whatever the save holds.
+  std::optional<int> startLevel;
+  /// The game controller's test mode.
+  bool testMode = false;
   /// --show-progress was given; its file (empty: the player's own save).
   std::optional<std::string> showProgress;
 };

@@ -32,7 +32,11 @@ struct Tower {
     levels["levels"][0]["GyrelPath"] = path;
     std::ofstream(root + "/data/levels.json") << levels.dump();
     fs::create_directories(root + "/save");
-    session = std::make_unique<gyrel::app::GameSession>(gyrel::app::SessionConfig{root + "/data", root + "/save", 1});
+    gyrel::app::SessionConfig config;
+    config.contentDir = root + "/data";
+    config.saveFolder = root + "/save";
+    config.seed = 1;
+    session = std::make_unique<gyrel::app::GameSession>(config);
     session->Load();
     session->RunFrame();
   }

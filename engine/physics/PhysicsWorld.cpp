@@ -116,6 +116,7 @@ struct PhysicsWorld::Impl {
   };
   struct Box {
     Vector3 min, max;
+    uint32_t touches = 0xffffffffu;  // layers the bodies inside can touch
   };
 
   uint32_t layerMatrix[32];
@@ -274,6 +275,9 @@ struct PhysicsWorld::Impl {
       if (s.inBullet) Place(c);
     }
     if (!Overlaps(s.boundsMin, s.boundsMax, box)) return;
+    // Pieces no body here can touch stay out (a trigger volume is met by
+    // layer too).
+    if (!((box.touches >> c.gameObject().layer()) & 1u)) return;
     s.touched = stamp;
     Place(c);
     EnterBullet(c);
@@ -305,7 +309,8 @@ struct PhysicsWorld::Impl {
   }
 
   // The boxes around the moving bodies (grown by how far they can go this
-  // step); boxes that meet in height are joined.
+  // step, twice that for continuous bodies); boxes that meet in height are
+  // joined, with the layers their bodies can touch.
   void ComputeWindows(float dt) {
     windows.clear();
     const Vector3 fall = glm::abs(gravity) * dt * dt;
@@ -315,8 +320,10 @@ struct PhysicsWorld::Impl {
       btVector3 lo, hi;
       s.body->getCollisionShape()->getAabb(s.body->getWorldTransform(), lo, hi);
       const Vector3 speed = glm::abs(FromBt(s.body->getLinearVelocity()));
-      const Vector3 margin = Vector3{kNearMargin} + 2 * dt * speed + fall;
-      windows.push_back({FromBt(lo) - margin, FromBt(hi) + margin});
+      const float reach = rb->continuous() ? 2 * dt : dt;
+      const Vector3 margin = Vector3{kNearMargin} + reach * speed + fall;
+      const uint32_t touches = layerMatrix[rb->gameObject().layer()];
+      windows.push_back({FromBt(lo) - margin, FromBt(hi) + margin, touches});
     }
     std::sort(windows.begin(), windows.end(),
               [](const Box& a, const Box& b) { return a.min.y < b.min.y; });
@@ -325,6 +332,7 @@ struct PhysicsWorld::Impl {
       if (out > 0 && windows[i].min.y <= windows[out - 1].max.y) {
         windows[out - 1].min = glm::min(windows[out - 1].min, windows[i].min);
         windows[out - 1].max = glm::max(windows[out - 1].max, windows[i].max);
+        windows[out - 1].touches |= windows[i].touches;
       } else {
         windows[out++] = windows[i];
       }
@@ -696,7 +704,9 @@ void PhysicsWorld::Step(float dt) {
     btRigidBody& b = *s.body;
     b.setLinearVelocity(b.getLinearVelocity() * std::max(0.0f, 1 - rb->drag() * dt));
     b.setAngularVelocity(b.getAngularVelocity() * std::max(0.0f, 1 - rb->angularDrag() * dt));
-    if (s.collider) fastest = std::max(fastest, b.getLinearVelocity().length());
+    // Only continuous bodies ask for substeps; a discrete one (debris) may
+    // pass a thin piece at high speed, as it would in any discrete engine.
+    if (s.collider && rb->continuous()) fastest = std::max(fastest, b.getLinearVelocity().length());
   }
 
   // 2. Static colliders near a body are placed and kept in Bullet's world;

@@ -10,8 +10,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/audio/AudioSourceComponent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Animator.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/TrailRenderer.h"
 #include "gyrel/view/game/AudioControl.h"
 #include "gyrel/view/gyrel/component/RegisterPieceComponents.h"
+#include "gyrel/content/ControlBindings.h"
 #include "gyrel/root/GameRoot.h"
 #include "gyrel/root/SceneLoader.h"
 #include "gyrel/view/ball/BallController.h"
@@ -260,6 +268,13 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<engine::Button>();
   registry.Register<engine::AudioSourceComponent>();
   registry.Register<AudioControl>();
+  registry.Register<engine::Rigidbody>();
+  registry.Register<engine::SphereCollider>();
+  registry.Register<engine::BoxCollider>();
+  registry.Register<engine::MeshCollider>();
+  registry.Register<engine::ParticleEmitter>();
+  registry.Register<engine::TrailRenderer>();
+  registry.Register<engine::Animator>();
   RegisterPieceComponents(registry);
 }
 
@@ -321,6 +336,10 @@ void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Sc
   if (auto* gc = FindComponent<GameController>(scene, roots)) gc->privacyUrl = content.settings.privacyUrl;
   if (auto* skins = FindComponent<BallMaterialApplier>(scene, roots)) skins->ballSkins = content.skins;
   if (auto* themes = FindComponent<GyrelMaterialApplier>(scene, roots)) themes->themes = content.themes;
+  auto* game = FindComponent<GameController>(scene, roots);
+  auto* ui = FindComponent<UIController>(scene, roots);
+  if (!game || !ui) throw ContentError(file, "/objects", "the scene needs a GameController and a UIController");
+  BindControls(roots, *game, *ui, file);
   loader.ActivateLoaded();
 }
 

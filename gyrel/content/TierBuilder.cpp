@@ -1,8 +1,19 @@
 #include "gyrel/content/TierBuilder.h"
 
+#include <algorithm>
+
 #include "engine/content/ContentError.h"
 #include "engine/content/ObjectLoader.h"
+#include "engine/core/MeshData.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "gyrel/view/effects/EffectDestroyer.h"
+#include "gyrel/view/effects/FracturableObject.h"
+#include "gyrel/view/effects/FracturePiece.h"
+#include "gyrel/view/gyrel/component/GyrelBase.h"
+#include "gyrel/view/gyrel/component/Obstacle.h"
 
 namespace gyrel {
 
@@ -88,9 +99,24 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
     // Pieces lie in their local x–y plane with their thickness along local z:
     // Euler (90, from, 0) lays them flat at the tier's top surface.
     piece.transform().SetLocalRotation(engine::math::Euler(90, from, 0));
-    if (auto motion = p.find("motion"); motion != p.end()) {
-      if (kind->kind != PieceKind::Obstacle) throw ContentError(file, at + "/motion", "only obstacles move");
-      _loader.BuildComponent(piece, *motion, file, at + "/motion");
+    engine::SectorShape sector = Sector(sweep);
+    if (kind->kind == PieceKind::Obstacle) {
+      // Obstacles reach a little above the surface (negative local z is up),
+      // so their stretch along local z makes them stand proud of the walls.
+      sector.zOffset = -_shape.obstacleRise;
+      sector.thickness = _shape.thickness + _shape.obstacleRise;
+    }
+    auto mesh = std::make_shared<const engine::MeshData>(engine::mesh::AnnularSector(sector));
+    piece.AddComponent<engine::MeshCollider>().SetMesh(mesh);
+    piece.AddComponent<GyrelBase>().fracturedVersion = &Debris(piece.name(), sector);
+    if (kind->kind == PieceKind::Obstacle) {
+      if (auto motion = p.find("motion"); motion != p.end()) {
+        _loader.BuildComponent(piece, *motion, file, at + "/motion");
+      } else {
+        piece.AddComponent<Obstacle>();
+      }
+    } else if (p.contains("motion")) {
+      throw ContentError(file, at + "/motion", "only obstacles move");
     }
   }
   if (covered > 360.5f) throw ContentError(file, place + "/pieces", "the pieces cover more than 360 degrees");
@@ -101,7 +127,57 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
   engine::Object& score = _scene.CreateTemplate("Score", &tier.transform());
   score.SetTag("Score");
   score.transform().SetLocalPosition({0, -_shape.thickness - 0.25f, 0});
+  auto& trigger = score.AddComponent<engine::BoxCollider>();
+  trigger.SetTrigger(true);
+  const float across = 2 * _shape.outerRadius;
+  trigger.SetSize({across, 0.06f, across});
   return tier;
+}
+
+engine::SectorShape TierBuilder::Sector(float sweep) const {
+  engine::SectorShape s;
+  // A piece covers the yaws from its "from" to "from" + sweep. A yaw turns
+  // clockwise seen from above while the sector's angle runs the other way,
+  // so the sector reaches back from 0 to −sweep.
+  s.startAngle = -sweep;
+  s.sweepAngle = sweep;
+  s.innerRadius = _shape.innerRadius;
+  s.outerRadius = _shape.outerRadius;
+  s.thickness = _shape.thickness;
+  s.segments = std::max(2, static_cast<int>(sweep / 7.5f));
+  return s;
+}
+
+const engine::Object& TierBuilder::Debris(const std::string& pieceName, const engine::SectorShape& piece) {
+  // The piece's broken copy: a few fragments around the arc, each a small
+  // body that the explosion throws outwards and that shrinks away.
+  engine::Object& root = _scene.CreateTemplate(pieceName + "_debris");
+  root.AddComponent<FracturableObject>();
+  root.AddComponent<EffectDestroyer>().lifeTime = _shape.debrisLifetime;
+  const int count = std::clamp(static_cast<int>(piece.sweepAngle / 15.0f), 2, 6);
+  const float step = piece.sweepAngle / static_cast<float>(count);
+  for (int k = 0; k < count; ++k) {
+    engine::SectorShape part = piece;
+    part.startAngle = piece.startAngle + step * static_cast<float>(k);
+    part.sweepAngle = step;
+    part.segments = 2;
+    engine::MeshData mesh = engine::mesh::AnnularSector(part);
+    // Each fragment's body sits at its own centre, so the blast pushes the
+    // fragments apart rather than all one way.
+    engine::Vector3 centre{0};
+    for (const engine::Vector3& p : mesh.positions) centre += p;
+    centre /= static_cast<float>(mesh.positions.size());
+    for (engine::Vector3& p : mesh.positions) p -= centre;
+    engine::Object& fragment = _scene.CreateTemplate("fragment" + std::to_string(k), &root.transform());
+    fragment.SetLayer(_shape.debrisLayer);
+    fragment.transform().SetLocalPosition(centre);
+    auto& collider = fragment.AddComponent<engine::MeshCollider>();
+    collider.SetConvex(true);
+    collider.SetMesh(std::make_shared<const engine::MeshData>(std::move(mesh)));
+    fragment.AddComponent<engine::Rigidbody>().SetMass(0.2f);
+    fragment.AddComponent<FracturePiece>().shrinkSpeed = 1.5f;
+  }
+  return root;
 }
 
 }  // namespace gyrel

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
+struct SectorShape;
 class Object;
 class Scene;
 class ObjectLoader;
@@ -30,6 +31,10 @@ struct TierShape {
   /// Wall, obstacle, breakable and boost layers (obstacles and breakables
   /// share the wall layers so the blast query finds them).
   int wallLayer = 8;
+  /// The layer of debris fragments (they never touch the ball).
+  int debrisLayer = 9;
+  /// Seconds a piece's debris lives.
+  float debrisLifetime = 1.2f;
 };
 
 /// Builds tier templates into a scene.
@@ -47,6 +52,9 @@ class TierBuilder {
   const TierShape& shape() const { return _shape; }
 
  private:
+  engine::SectorShape Sector(float sweep) const;
+  const engine::Object& Debris(const std::string& pieceName, const engine::SectorShape& piece);
+
   engine::Scene& _scene;
   engine::ObjectLoader& _loader;
   TierShape _shape;

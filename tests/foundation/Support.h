@@ -71,7 +71,11 @@ struct Game {
     if (editContent) editContent(content);
     engine::Trace::Get().Close();
     engine::Trace::Get().SetSink([this](const nlohmann::json& e) { events.push_back(e); });
-    session = std::make_unique<app::GameSession>(app::SessionConfig{content.dir(), saves.path(), seed});
+    app::SessionConfig config;
+    config.contentDir = content.dir();
+    config.saveFolder = saves.path();
+    config.seed = seed;
+    session = std::make_unique<app::GameSession>(config);
     engine::Trace::Get().SetClock(&session->scene().time());
   }
   ~Game() {

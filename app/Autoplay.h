@@ -1,0 +1,46 @@
+#pragma once
+// A bot that plays like a player with one thumb: it keeps the pointer down
+// and drags so that an opening of the tier below lies under the ball (a gap;
+// a boost; a breakable piece, or anything at all in super speed), never an
+// obstacle; it takes the revive when offered, restarts when not, and goes on
+// to the next level. It only presses, drags, releases and taps controls.
+
+#include "engine/input/Input.h"
+
+namespace engine {
+class Object;
+}
+
+namespace gyrel {
+class BallController;
+class GameController;
+}  // namespace gyrel
+
+namespace gyrel::app {
+
+class GameSession;
+
+/// The autoplay bot.
+class Autoplay {
+ public:
+  explicit Autoplay(GameSession& session);
+  /// Decides this frame's input; call before the frame runs.
+  void Feed(engine::Input& input);
+
+ private:
+  /// How good it is to have the tower turned by `yaw` degrees more (higher is better; < 0 deadly).
+  int Rate(float yaw) const;
+  int RateSpot(const engine::Vector3& from) const;
+  bool TapIfShown(const char* path, int delayFrames);
+  float ChooseTurn() const;
+
+  GameSession& _session;
+  GameController* _game = nullptr;
+  BallController* _ball = nullptr;
+  bool _held = false;
+  float _x = 0;
+  int _waitFrames = 0;
+  const engine::Object* _waitingFor = nullptr;
+};
+
+}  // namespace gyrel::app

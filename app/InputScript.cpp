@@ -1,0 +1,104 @@
+#include "app/InputScript.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace gyrel::app {
+
+namespace {
+
+std::optional<engine::Key> KeyNamed(const std::string& name) {
+  if (name == "escape") return engine::Key::Escape;
+  if (name == "f3") return engine::Key::F3;
+  if (name == "f9") return engine::Key::F9;
+  if (name == "f11") return engine::Key::F11;
+  if (name == "f12") return engine::Key::F12;
+  if (name == "g") return engine::Key::G;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path, error);
+}
+
+std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& name,
+                                              std::string& error) {
+  InputScript script;
+  std::istringstream lines(text);
+  std::string line;
+  long lineNo = 0;
+  long lastFrame = 0;
+  auto fail = [&](const std::string& what) {
+    error = name + ":" + std::to_string(lineNo) + ": " + what;
+    return std::nullopt;
+  };
+  while (std::getline(lines, line)) {
+    ++lineNo;
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string frameWord;
+    if (!(words >> frameWord)) continue;  // blank or comment
+    Event e;
+    try {
+      size_t used = 0;
+      e.frame = std::stol(frameWord, &used);
+      if (used != frameWord.size()) throw std::invalid_argument("frame");
+    } catch (...) {
+      return fail("expected a frame number, found \"" + frameWord + "\"");
+    }
+    if (e.frame < 1) return fail("frames count from 1");
+    if (e.frame < lastFrame) return fail("events must be in frame order");
+    lastFrame = e.frame;
+    std::string verb;
+    if (!(words >> verb)) return fail("expected press, move, release or key");
+    if (verb == "key") {
+      std::string k;
+      if (!(words >> k)) return fail("expected a key name");
+      auto key = KeyNamed(k);
+      if (!key) return fail("unknown key \"" + k + "\" (escape, f3, f9, f11, f12 or g)");
+      e.kind = Event::Kind::Key;
+      e.key = *key;
+    } else {
+      if (verb == "press") {
+        e.kind = Event::Kind::Press;
+      } else if (verb == "move") {
+        e.kind = Event::Kind::Move;
+      } else if (verb == "release") {
+        e.kind = Event::Kind::Release;
+      } else {
+        return fail("unknown event \"" + verb + "\" (press, move, release or key)");
+      }
+      float x = 0, y = 0;
+      if (!(words >> x >> y)) return fail("expected the pointer's x and y in pixels");
+      e.position = {x, y, 0};
+    }
+    std::string extra;
+    if (words >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
+    script._events.push_back(e);
+  }
+  return script;
+}
+
+void InputScript::Feed(long frame, engine::Input& input) {
+  while (_next < _events.size() && _events[_next].frame <= frame) {
+    const Event& e = _events[_next++];
+    if (e.frame < frame) continue;  // the run started later than this event
+    switch (e.kind) {
+      case Event::Kind::Press: input.PointerPress(e.position); break;
+      case Event::Kind::Move: input.PointerMove(e.position); break;
+      case Event::Kind::Release: input.PointerRelease(e.position); break;
+      case Event::Kind::Key: input.KeyPress(e.key); break;
+    }
+  }
+}
+
+}  // namespace gyrel::app

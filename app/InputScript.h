@@ -1,0 +1,45 @@
+#pragma once
+// Timed pointer and key events for headless runs, one a line:
+//
+//   # a comment
+//   60 press 270 480      at frame 60 the pointer goes down at x 270, y 480
+//   61 move 300 480       it moves (while held)
+//   90 release 300 480    it goes up
+//   120 key escape        a key goes down (escape, f3, f9, f11, f12, g)
+//
+// Frames count from 1; lines must be in frame order.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace gyrel::app {
+
+/// A parsed input script.
+class InputScript {
+ public:
+  struct Event {
+    long frame = 0;
+    enum class Kind { Press, Move, Release, Key } kind = Kind::Press;
+    engine::Vector3 position{0};
+    engine::Key key = engine::Key::Escape;
+  };
+
+  /// Reads a script; on a malformed line sets `error` to "file:line: what" and returns nothing.
+  static std::optional<InputScript> Load(const std::string& path, std::string& error);
+  /// Parses a script's text (tests).
+  static std::optional<InputScript> Parse(const std::string& text, const std::string& name,
+                                          std::string& error);
+
+  /// Feeds the events of `frame` to `input`.
+  void Feed(long frame, engine::Input& input);
+  const std::vector<Event>& events() const { return _events; }
+
+ private:
+  std::vector<Event> _events;
+  size_t _next = 0;
+};
+
+}  // namespace gyrel::app
