@@ -32,6 +32,17 @@ struct RefListOps {
   const char* typeName;
 };
 
+/// The content name of a component type (its kTypeName, or a general name for
+/// base types such as colliders).
+template <class T>
+constexpr const char* RefTypeName() {
+  if constexpr (requires { T::kTypeName; }) {
+    return T::kTypeName;
+  } else {
+    return "component of the required kind";
+  }
+}
+
 template <class T>
 struct RefOpsFor {
   static void Set(void* s, Component* c) { *static_cast<T**>(s) = dynamic_cast<T*>(c); }
@@ -83,7 +94,7 @@ class FieldVisitor {
       TransformRef(name, v);
     } else {
       static const RefOps ops{&RefOpsFor<T>::Set, &RefOpsFor<T>::Get, &RefOpsFor<T>::Accepts,
-                              T::kTypeName};
+                              RefTypeName<T>()};
       ComponentRef(name, &v, ops);
     }
   }
@@ -95,7 +106,7 @@ class FieldVisitor {
     } else {
       static const RefListOps ops{&RefOpsFor<T>::Size,  &RefOpsFor<T>::Resize,
                                   &RefOpsFor<T>::SetAt, &RefOpsFor<T>::GetAt,
-                                  &RefOpsFor<T>::Accepts, T::kTypeName};
+                                  &RefOpsFor<T>::Accepts, RefTypeName<T>()};
       ComponentRefList(name, &v, ops);
     }
   }

@@ -46,6 +46,7 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       _angularDrag(other._angularDrag),
       _useGravity(other._useGravity),
       _isKinematic(other._isKinematic),
+      _continuous(other._continuous),
       _constraints(other._constraints),
       _state(std::make_unique<detail::BodyState>()) {}
 
@@ -175,6 +176,7 @@ void Rigidbody::VisitFields(FieldVisitor& v) {
   v.Field("angularDrag", _angularDrag);
   v.Field("useGravity", _useGravity);
   v.Field("isKinematic", _isKinematic);
+  v.Field("continuous", _continuous);
   int constraints = static_cast<int>(_constraints);
   v.Field("constraints", constraints);
   _constraints = static_cast<uint32_t>(constraints);

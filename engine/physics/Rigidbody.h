@@ -67,6 +67,11 @@ class Rigidbody final : public ComponentT<Rigidbody> {
   /// A kinematic body is not moved by physics; it follows its transform.
   bool isKinematic() const { return _isKinematic; }
   void SetKinematic(bool kinematic);
+  /// Continuous: the world substeps so this body never passes a thin piece or
+  /// trigger volume (the ball). Off: one check per substep the others ask for
+  /// (debris). On by default.
+  bool continuous() const { return _continuous; }
+  void SetContinuous(bool on) { _continuous = on; }
   /// The frozen axes (RigidbodyConstraints flags).
   uint32_t constraints() const { return _constraints; }
   void SetConstraints(uint32_t constraints);
@@ -113,6 +118,7 @@ class Rigidbody final : public ComponentT<Rigidbody> {
   float _angularDrag = 0.05f;
   bool _useGravity = true;
   bool _isKinematic = false;
+  bool _continuous = true;
   uint32_t _constraints = kFreezeNone;
   std::unique_ptr<detail::BodyState> _state;
 
