@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <memory>
 
 #include "engine/core/MeshData.h"
@@ -48,6 +49,7 @@ struct Tower {
         if (p == 4 && (open || k > 0)) continue;
         Object& o = scene.CreateObject("Piece", &tier.transform());
         o.SetTag("Wall");
+        o.SetLayer(1);
         o.transform().SetLocalEulerAngles({90, static_cast<float>(-p) * 45 + 22.5f, 0});
         auto& mc = o.AddComponent<MeshCollider>();
         mc.SetConvex(convex);
@@ -100,5 +102,62 @@ void BM_RestingBall(benchmark::State& state) {
   state.counters["inBullet"] = t.world.objectsInWorld();
 }
 BENCHMARK(BM_RestingBall)->ArgsProduct({{50, 2000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The ball falls at the top speed limit and smashes a piece every 10 steps:
+// six fragments thrown by the explosion push (30, radius 5, from 0.411 under
+// the piece, mass 0.2 each as the debris templates have it), each living one
+// second, turning with the tower. Arguments: tiers, and whether the fragments
+// are continuous bodies (1) or discrete ones (0, as debris should be), and
+// whether they bounce off the pieces and each other (1) or touch nothing (0).
+void BM_Smashing(benchmark::State& state) {
+  Tower t(static_cast<int>(state.range(0)), true, false);
+  t.world.SetLayersCollide(8, 0, false);  // fragments never touch the ball
+  if (state.range(2) == 0) {  // nor anything else: they fly outside Bullet
+    for (int l = 0; l < 32; ++l) t.world.SetLayersCollide(8, l, false);
+  }
+  t.body->SetUseGravity(false);
+  std::shared_ptr<const MeshData> chip;
+  {
+    SectorShape s;
+    s.sweepAngle = 7.5f;
+    s.segments = 1;
+    chip = std::make_shared<const MeshData>(mesh::AnnularSector(s));
+  }
+  std::deque<std::pair<int, Object*>> alive;
+  int step = 0;
+  for (auto _ : state) {
+    if (t.ball->transform().position().y < -kTierSpacing * 40) {
+      t.ball->transform().SetPosition({kBallX, 0.5f, 0});
+    }
+    t.body->SetVelocity({0, -15, 0});
+    if (step % 10 == 0) {
+      const Vector3 at = t.ball->transform().position() - Vector3{0, 0.2f, 0};
+      for (int k = 0; k < 6; ++k) {
+        Object& f = t.scene.CreateObject("Fragment", &t.root->transform());
+        f.SetLayer(8);
+        f.transform().SetPosition(at + Vector3{0.05f * static_cast<float>(k - 3), 0, 0.1f * static_cast<float>(k % 2)});
+        f.transform().SetRotation(math::Euler(90, 30.0f * static_cast<float>(k), 0));
+        auto& mc = f.AddComponent<MeshCollider>();
+        mc.SetConvex(true);
+        mc.SetMesh(chip);
+        auto& rb = f.AddComponent<Rigidbody>();
+        rb.SetMass(0.2f);
+        rb.SetContinuous(state.range(1) != 0);
+        rb.AddExplosionForce(30, at - Vector3{0, 0.411f, 0}, 5, 0, ForceMode::Impulse);
+        alive.emplace_back(step + 50, &f);
+      }
+    }
+    while (!alive.empty() && alive.front().first <= step) {
+      t.scene.Destroy(*alive.front().second);
+      alive.pop_front();
+    }
+    t.Step();
+    t.scene.FlushDestroyed();
+    ++step;
+  }
+  state.counters["inBullet"] = t.world.objectsInWorld();
+  state.counters["substeps"] = t.world.lastSubsteps();
+}
+BENCHMARK(BM_Smashing)->ArgsProduct({{50, 2000}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

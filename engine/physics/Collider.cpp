@@ -42,7 +42,7 @@ Object& Collider::touchedObject() const {
 
 bool Collider::inWorld() const {
   if (!_state->world) return false;
-  return _state->body ? _state->body->inWorld() : _state->inBullet;
+  return _state->body ? _state->body->inWorld() : _state->world != nullptr;
 }
 
 void Collider::GetWorldBounds(Vector3& min, Vector3& max) const {

@@ -41,7 +41,7 @@ class Collider : public Component {
   /// The object a contact with this collider touches: the rigid body's object,
   /// or this collider's own.
   Object& touchedObject() const;
-  /// Whether the collider currently takes part in the physics world.
+  /// Whether the collider is registered with a physics world (near or far).
   bool inWorld() const;
   /// World-space box around the shape as the physics world last saw it.
   void GetWorldBounds(Vector3& min, Vector3& max) const;

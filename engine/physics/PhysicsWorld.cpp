@@ -17,6 +17,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include <LinearMath/btTransformUtil.h>
+
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsState.h"
@@ -696,17 +698,26 @@ void PhysicsWorld::Step(float dt) {
 
   // 1. Bodies: kinematic ones follow their transforms; dynamic ones moved by
   //    game code (or under a moved parent) continue from there; drag.
+  //    A body that can touch nothing (debris on a layer that meets no other)
+  //    flies outside Bullet's world, moved here: it costs next to nothing.
   float fastest = 0;
   for (Rigidbody* rb : w.bodies) {
     detail::BodyState& s = StateOf(*rb);
     if (!s.stamp.Matches(rb->transform())) w.PoseFromTransform(*rb);
     if (rb->isKinematic()) continue;
+    const bool free = !s.collider || w.layerMatrix[rb->gameObject().layer()] == 0;
+    if (free && s.inBullet) {
+      w.LeaveBullet(*rb);
+      if (s.collider) w.ForgetPairs(s.collider);
+    } else if (!free && !s.inBullet) {
+      w.EnterBullet(*rb);
+    }
     btRigidBody& b = *s.body;
     b.setLinearVelocity(b.getLinearVelocity() * std::max(0.0f, 1 - rb->drag() * dt));
     b.setAngularVelocity(b.getAngularVelocity() * std::max(0.0f, 1 - rb->angularDrag() * dt));
     // Only continuous bodies ask for substeps; a discrete one (debris) may
     // pass a thin piece at high speed, as it would in any discrete engine.
-    if (s.collider && rb->continuous()) fastest = std::max(fastest, b.getLinearVelocity().length());
+    if (s.inBullet && rb->continuous()) fastest = std::max(fastest, b.getLinearVelocity().length());
   }
 
   // 2. Static colliders near a body are placed and kept in Bullet's world;
@@ -735,7 +746,19 @@ void PhysicsWorld::Step(float dt) {
   }
   w.lastSubsteps = substeps;
 
-  // 4. Dynamic bodies write their poses back to their transforms.
+  // 4. The free bodies fly: gravity, then the whole step's motion.
+  for (Rigidbody* rb : w.bodies) {
+    detail::BodyState& s = StateOf(*rb);
+    if (s.inBullet || rb->isKinematic()) continue;
+    btRigidBody& b = *s.body;
+    b.setLinearVelocity(b.getLinearVelocity() + b.getGravity() * dt * b.getLinearFactor());
+    btTransform next;
+    btTransformUtil::integrateTransform(b.getWorldTransform(), b.getLinearVelocity(),
+                                        b.getAngularVelocity(), dt, next);
+    b.setCenterOfMassTransform(next);
+  }
+
+  // 5. Dynamic bodies write their poses back to their transforms.
   for (Rigidbody* rb : w.bodies) {
     if (!rb->isKinematic()) w.WriteBack(*rb);
   }

@@ -122,7 +122,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
 }
 
 Vector3 Rigidbody::position() const {
-  if (!_state->inBullet) return transform().position();
+  if (!_state->world) return transform().position();
   const btTransform& t = _state->body->getWorldTransform();
   return detail::FromBt(t.getOrigin()) - detail::FromBt(t.getRotation()) * _state->offset;
 }
@@ -168,7 +168,7 @@ void Rigidbody::AddExplosionForce(float force, const Vector3& point, float radiu
 
 Collider* Rigidbody::shapeCollider() const { return _state->collider; }
 
-bool Rigidbody::inWorld() const { return _state->inBullet; }
+bool Rigidbody::inWorld() const { return _state->world != nullptr; }
 
 void Rigidbody::VisitFields(FieldVisitor& v) {
   v.Field("mass", _mass);

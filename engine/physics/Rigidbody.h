@@ -100,7 +100,7 @@ class Rigidbody final : public ComponentT<Rigidbody> {
 
   /// The collider that is this body's shape, if any.
   Collider* shapeCollider() const;
-  /// Whether the body currently takes part in the physics world.
+  /// Whether the body is registered with a physics world.
   bool inWorld() const;
 
   void VisitFields(FieldVisitor& v) override;

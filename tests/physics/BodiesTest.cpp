@@ -202,3 +202,44 @@ TEST(PhysicsWorldLifetime, AWorldGoneBeforeItsSceneLeavesTheComponentsSound) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Debris on a layer that meets no other flies outside Bullet's world.
+TEST_F(PhysicsTest, ABodyThatTouchesNothingFliesOnItsOwnAndComesBackWhenItCan) {
+  constexpr int kDebris = 12;
+  for (int l = 0; l < 32; ++l) world.SetLayersCollide(kDebris, l, false);
+  Object& piece = Piece(180, 45, 0);
+  Object& frag = Ball(1.0f);
+  frag.SetLayer(kDebris);
+  auto& rb = *frag.GetComponent<Rigidbody>();
+  rb.SetAngularDrag(0);
+  rb.SetAngularVelocity({0, 2, 0});
+  const int before = world.objectsInWorld();
+  Steps(1);
+  EXPECT_EQ(world.objectsInWorld(), before - 1);
+  EXPECT_TRUE(rb.inWorld());
+  Steps(29);
+  // Thirty steps of v += g·dt, then x += v·dt.
+  float y = 1, v = 0;
+  for (int i = 0; i < 30; ++i) {
+    v -= 9.81f * 0.02f;
+    y += v * 0.02f;
+  }
+  EXPECT_NEAR(frag.transform().position().y, y, 1e-3f);
+  EXPECT_NEAR(rb.velocity().y, v, 1e-4f);
+  EXPECT_NEAR(glm::angle(frag.transform().rotation()), 2 * 0.6f, 1e-3f);  // spins about y
+  EXPECT_TRUE(frag.GetComponent<Recorder>()->contacts.empty());   // went through the piece
+  EXPECT_TRUE(piece.GetComponent<Recorder>()->contacts.empty());
+  // Allowed to touch the pieces again, it is caught by one.
+  world.SetLayersCollide(kDebris, 0, true);
+  frag.transform().SetPosition({kBallX, 0.5f, 0});
+  rb.SetVelocity({0, 0, 0});
+  Steps(40);
+  EXPECT_NEAR(frag.transform().position().y, kBallRadius, 0.01f);
+  EXPECT_EQ(frag.GetComponent<Recorder>()->contacts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace physics_test
