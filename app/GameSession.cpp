@@ -24,8 +24,9 @@ GameSession::GameSession(SessionConfig config)
   _scene->SetService(&_input);
   _scene->SetService(&_store);
   _scene->SetService(_physics.get());
-  // Debris never touches the ball.
-  _physics->SetLayersCollide(layers::kDebris, layers::kBall, false);
+  // Debris never touches the ball, nor anything else: it only flies apart,
+  // shrinks and goes (colliding fragments would cost milliseconds a step).
+  for (int layer = 0; layer < 32; ++layer) _physics->SetLayersCollide(layers::kDebris, layer, false);
   RegisterGameComponents(_registry);
   _loop = std::make_unique<engine::FrameLoop>(*_scene, _mainThread);
   _loop->SetPhysics(_physics.get());
@@ -70,6 +71,11 @@ void GameSession::Load() {
 }
 
 void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput) {
+  PrepareFrame(feedInput);
+  StepFrame();
+}
+
+void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedInput) {
   const int requested = engine::Application::TakeRequestedScene();
   if (requested == kGameSceneIndex) {
     if (_gameLoaded) {
@@ -91,6 +97,9 @@ void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput)
   }
   _input.BeginFrame();
   if (feedInput) feedInput(_input);
+}
+
+void GameSession::StepFrame() {
   _loop->RunFrame(_config.frameTime);
   // The sound of this frame, so a rendered WAV lines up with the frames.
   if (_audio) _audio->RenderFrame(_config.frameTime);

@@ -64,6 +64,11 @@ class GameSession {
   /// Runs one frame; `feedInput` (if any) feeds this frame's pointer and keys.
   /// Loads the game scene when it was asked for (once per process).
   void RunFrame(const std::function<void(engine::Input&)>& feedInput = {});
+  /// The first half of RunFrame: loads the game scene if asked for, then
+  /// starts this frame's input and feeds it.
+  void PrepareFrame(const std::function<void(engine::Input&)>& feedInput = {});
+  /// The second half: runs the frame and renders its sound.
+  void StepFrame();
 
   engine::Scene& scene() { return *_scene; }
   engine::PhysicsWorld& physics() { return *_physics; }

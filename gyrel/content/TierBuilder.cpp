@@ -174,7 +174,10 @@ const engine::Object& TierBuilder::Debris(const std::string& pieceName, const en
     auto& collider = fragment.AddComponent<engine::MeshCollider>();
     collider.SetConvex(true);
     collider.SetMesh(std::make_shared<const engine::MeshData>(std::move(mesh)));
-    fragment.AddComponent<engine::Rigidbody>().SetMass(0.2f);
+    auto& body = fragment.AddComponent<engine::Rigidbody>();
+    body.SetMass(0.2f);
+    // Fragments touch nothing, so they need no swept motion.
+    body.SetContinuous(false);
     fragment.AddComponent<FracturePiece>().shrinkSpeed = 1.5f;
   }
   return root;

@@ -83,7 +83,12 @@ std::string GameController::CheckAuthored() const {
   return {};
 }
 
-// --- Start step ---------------------------------------------------------------
+// --- Creation and start step ------------------------------------------------------
+
+void GameController::Awake() {
+  engine::View::Awake();
+  scene().SetService<PlayFocus>(&_focus);
+}
 
 void GameController::Start() {
   engine::View::Start();
@@ -123,6 +128,7 @@ void GameController::Start() {
 
 void GameController::Update() {
   const float unscaled = scene().time().unscaledDeltaTime();
+  if (_ball) _focus.y = _ball->transform().position().y;
   // 1. Ad timers.
   adTimer -= unscaled;
   AdvanceRetrySlots(unscaled);
@@ -174,6 +180,7 @@ void GameController::Update() {
 
 void GameController::OnDestroy() {
   engine::View::OnDestroy();
+  if (scene().GetService<PlayFocus>() == &_focus) scene().SetService<PlayFocus>(nullptr);
   if (rewardSignal) rewardSignal->RemoveListener(this, &GameController::Revive);
   if (closedVidSignal) closedVidSignal->RemoveListener(this, &GameController::ClosedVid);
   if (remoteConfigSuccessSignal) {

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/wiring/View.h"
 #include "gyrel/view/PhaseOrder.h"
+#include "gyrel/view/PlayFocus.h"
 
 namespace engine {
 class Injector;
@@ -103,6 +104,7 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   std::string CheckAuthored() const override;
   uint32_t Phases() const override { return engine::kPhaseUpdate; }
   int Order() const override { return order::kGameController; }
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
@@ -142,6 +144,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void AdvanceRetrySlots(float unscaled);
   void ShowAndResetInterstitial();
   void CopyFromProgress(const GyrelProgress& p);
+
+  // The ball's height, for the parts of the tower that may idle out of sight.
+  PlayFocus _focus;
 };
 
 }  // namespace gyrel

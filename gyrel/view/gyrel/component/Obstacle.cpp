@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "gyrel/view/PhaseOrder.h"
+#include "gyrel/view/PlayFocus.h"
 
 namespace gyrel {
 
@@ -20,6 +21,7 @@ int Obstacle::Order() const { return order::kPieces; }
 void Obstacle::VisitFields(engine::FieldVisitor& v) { v.Field("startSize", startSize); }
 
 void Obstacle::OnEnable() {
+  _focusLooked = false;  // the block may have been copied or moved since
   if (startSize == 0) return;
   transform().SetLocalScale({1, 1, startSize});
 }
@@ -30,6 +32,7 @@ int Obstacle::PickRandomStart() {
   engine::Random& random = scene().random();
   const float yaw = random.Range(0.0f, 360.0f);
   transform().SetRotation(engine::math::Euler(kLayFlatPitchDegrees, yaw, 0));
+  _owedDegrees = 0;  // a fresh start owes nothing from before
   return random.Range(0, 2) == 0 ? -1 : 1;
 }
 
@@ -37,9 +40,23 @@ void Obstacle::TurnAboutParentUp(float degrees) {
   // Yaw is the outermost turn of the Euler order, so adding to the yaw is a
   // turn about the parent's up axis; turning directly avoids reading Euler
   // angles back at the 90° pitch these blocks lie at.
+  //
+  // Turns about the one axis add up in any order, so a block out of sight
+  // keeps its turn owing and takes it all as soon as the play comes near:
+  // what the player can see is exactly as if it had turned every frame.
+  _owedDegrees += degrees;
+  if (!_focusLooked) {
+    // Blocks never change height once their tier is placed (which happens in
+    // the frame the tier is made, before any frame step).
+    _focus = scene().GetService<PlayFocus>();
+    _worldY = transform().position().y;
+    _focusLooked = true;
+  }
+  if (_focus && _focus->Far(_worldY)) return;
   engine::Transform& t = transform();
   t.SetLocalRotation(
-      glm::normalize(engine::math::AngleAxis(degrees, engine::math::kUp) * t.localRotation()));
+      glm::normalize(engine::math::AngleAxis(_owedDegrees, engine::math::kUp) * t.localRotation()));
+  _owedDegrees = 0;
 }
 
 float Obstacle::FrameTurn(int direction, float speed) const {

@@ -8,6 +8,8 @@
 
 namespace gyrel {
 
+struct PlayFocus;
+
 /// A deadly block of a tier, stretched to `startSize` along local z.
 class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
  public:
@@ -35,6 +37,12 @@ class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
   float FrameTurn(int direction, float speed) const;
   /// The reversed direction: 1 becomes −1, anything else becomes 1.
   static int Reversed(int direction) { return direction == 1 ? -1 : 1; }
+ private:
+  // The turn a block out of sight still owes (see TurnAboutParentUp).
+  float _owedDegrees = 0;
+  const PlayFocus* _focus = nullptr;
+  float _worldY = 0;
+  bool _focusLooked = false;
 };
 
 }  // namespace gyrel
