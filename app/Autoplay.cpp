@@ -140,7 +140,6 @@ void Autoplay::Feed(engine::Input& input) {
   const float nearestTop = -std::round(-y / m) * m;
   if (y - 0.16f < nearestTop + 0.02f && y + 0.16f > nearestTop - 0.2f) return;
   const float yaw = ChooseTurn();
-  engine::Trace::Get().Emit("autoplay_debug", {{"yaw", yaw}, {"r0", Rate(0)}, {"by", _ball->transform().position().y}, {"towerYaw", _game->transform().eulerAngles().y}, {"x", _x}});
   if (yaw == 0) return;
   // A drag of dx pixels turns the tower by −dx × 0.395 degrees.
   float dx = -yaw / kDegreesPerPixel;

@@ -41,6 +41,14 @@ void BallController::OnCollisionEnter(const engine::Collision& collision) {
   engine::Object& touched = *collision.gameObject;
   engine::Collider& collider = *collision.collider;
   const Vector3 point = collision.point;
+  if (Trace::Get().enabled()) {
+    const engine::Transform* tier = touched.transform().parent();
+    Trace::Get().Emit("contact", {{"tag", touched.tag()},
+                                  {"object", touched.name()},
+                                  {"tier", tier ? tier->object().name() : ""},
+                                  {"superSpeed", _isSuperSpeedActive},
+                                  {"boostCounter", boostCounter}});
+  }
 
   if (touched.CompareTag("End")) {
     LevelEnd(collider);
@@ -61,8 +69,6 @@ void BallController::OnCollisionEnter(const engine::Collision& collision) {
     } else if (collider.gameObject().CompareTag("Breakable")) {
       BreakableHit(touched, point);
     } else {
-      Trace::Get().Emit("bounce_on", {{"object", touched.name()}, {"tag", touched.tag()},
-                                      {"parent", touched.transform().parent() ? touched.transform().parent()->object().name() : ""}});
       Jump(touched.transform().position());
       CreateHitDecal();
     }
@@ -220,7 +226,7 @@ void BallController::AllowTrigger() { _ignoreNextTrigger = false; }
 
 void BallController::EnableCollider() {
   _collider->SetEnabled(true);
-  Trace::Get().Emit("collider_on", {{"inWorld", _collider->inWorld()}, {"enabled", _collider->enabled()}, {"active", _collider->isActiveAndEnabled()}});
+  Trace::Get().Emit("collider_back");
 }
 
 void BallController::Boost() {
