@@ -372,6 +372,17 @@ Object* ObjectLoader::ResolvePath(const std::string& path, Object* refRoot) cons
 }
 
 void ObjectLoader::ResolvePending() {
+  // A refused load leaves nothing behind for the next one on this loader.
+  struct ClearOnThrow {
+    ObjectLoader& l;
+    bool done = false;
+    ~ClearOnThrow() {
+      if (!done) {
+        l._pending.clear();
+        l._placed.clear();
+      }
+    }
+  } guard{*this};
   for (PendingRef& p : _pending) {
     Object* target = ResolvePath(p.path, p.refRoot);
     if (!target) throw ContentError(p.file, p.place, "no object at \"" + p.path + "\"");
@@ -384,6 +395,7 @@ void ObjectLoader::ResolvePending() {
     if (!fault.empty()) throw ContentError(pl.file, pl.place, fault);
   }
   _placed.clear();
+  guard.done = true;
 }
 
 void ObjectLoader::ActivateLoaded() {

@@ -10,6 +10,11 @@ ProgressStore::ProgressStore(engine::FileSystem& files, const std::string& saveF
     : _files(files), _path(saveFolder.empty() ? std::string(kFileName) : saveFolder + "/" + kFileName) {}
 
 bool ProgressStore::Save(const GyrelProgress& progress) {
+  if (_guardingUnreadable) {
+    // The unreadable file could not be kept aside: writing now would destroy it.
+    spdlog::error("[progress] not saving: '{}' could not be read nor kept aside, and is left as it is", _path);
+    return false;
+  }
   const std::vector<std::uint8_t> bytes = WriteProgress(progress);
   const engine::FileResult written = _files.WriteFileAtomic(_path, bytes);
   if (!written.Ok()) {
@@ -21,6 +26,7 @@ bool ProgressStore::Save(const GyrelProgress& progress) {
 
 std::optional<GyrelProgress> ProgressStore::Load() {
   _keptAside.clear();
+  _guardingUnreadable = false;
   const engine::FileReadResult read = _files.ReadFile(_path, kMaxProgressFileBytes);
   if (read.result.status == engine::FileStatus::NotFound) return std::nullopt;
 
@@ -40,7 +46,10 @@ std::optional<GyrelProgress> ProgressStore::Load() {
     _keptAside = keptAs;
     spdlog::warn("[progress] {}; kept it as '{}' and starting fresh", fault, keptAs);
   } else {
-    spdlog::error("[progress] {}; and it could not be kept aside ({}); starting fresh", fault, moved.message);
+    // Nothing may overwrite it then: this run plays without saving.
+    _guardingUnreadable = true;
+    spdlog::error("[progress] {}; and it could not be kept aside ({}); starting fresh without saving", fault,
+                  moved.message);
   }
   return std::nullopt;
 }

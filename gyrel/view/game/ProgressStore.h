@@ -37,6 +37,9 @@ class ProgressStore {
   engine::FileSystem& _files;
   std::string _path;
   std::string _keptAside;
+  // Set when an unreadable file could not be moved aside: saves are refused
+  // so that nothing overwrites it.
+  bool _guardingUnreadable = false;
 };
 
 }  // namespace gyrel
