@@ -73,6 +73,7 @@ int Main(int argc, char** argv) {
   config.audioOut = o.audioOut;
   config.startLevel = o.startLevel;
   config.testMode = o.testMode;
+  config.debugKeys = o.debugKeys;
   std::optional<InputScript> script;
   if (!o.inputPath.empty()) {
     std::string error;

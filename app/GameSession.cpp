@@ -97,6 +97,9 @@ void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedIn
   }
   _input.BeginFrame();
   if (feedInput) feedInput(_input);
+  if (_config.debugKeys && _input.GetKeyDown(engine::Key::F9)) {
+    if (auto* game = Find<GameController>()) game->ToEndCollider();
+  }
 }
 
 void GameSession::StepFrame() {

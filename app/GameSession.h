@@ -37,6 +37,8 @@ struct SessionConfig {
   /// Overrides of the scene's authored switches (start level, test mode).
   std::optional<int> startLevel;
   bool testMode = false;
+  /// Developer keys: F9 moves the ball to just above the end object.
+  bool debugKeys = false;
 };
 
 /// The layers of the game's physics: tier pieces, debris, the ball.

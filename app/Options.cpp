@@ -54,6 +54,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   auto* startOpt = cli.add_option("--start-level", startLevel, "Start on level N whatever the save holds")
                        ->check(CLI::Range(1, 1000000));
   cli.add_flag("--test-mode", o.testMode, "The game controller's test mode: nothing is assembled");
+  cli.add_flag("--debug-keys", o.debugKeys, "Developer keys: F9 puts the ball just above the end of the tower");
   std::string progressFile;
   auto* show = cli.add_option("--show-progress", progressFile,
                               "Print a save file's fields as JSON and exit (default file: your own save)")

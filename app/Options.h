@@ -29,6 +29,8 @@ struct Options {
   std::optional<int> startLevel;
   /// The game controller's test mode.
   bool testMode = false;
+  /// Developer keys (F9: the ball to the end of the tower).
+  bool debugKeys = false;
   /// --show-progress was given; its file (empty: the player's own save).
   std::optional<std::string> showProgress;
 };
