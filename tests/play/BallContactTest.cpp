@@ -118,9 +118,13 @@ TEST(BallContact, InSuperSpeedABreakableIsSmashedAndTheFallGoesOnWithTheCollider
 
   // The collider comes back 0.3 s of game time later; the tiers passed in
   // between (the smashed one and the next) do not count.
-  const json on = game.RunUntil("collider_on");
-  ASSERT_FALSE(on.is_null());
-  EXPECT_NEAR(game.time().time() - smashedAt, 0.3, 0.03);
+  double backAt = -1;
+  for (int i = 0; i < 600 && backAt < 0; ++i) {
+    game.Frame();
+    if (ball._collider->enabled()) backAt = game.time().time();
+  }
+  ASSERT_GE(backAt, 0);
+  EXPECT_NEAR(backAt - smashedAt, 0.3, 0.03);
   ASSERT_FALSE(game.RunUntil("bounce").is_null());
   EXPECT_EQ(Points(game), (std::vector<int>{5, 10, 25, 50}));
   ASSERT_EQ(scoredAt.size(), 4u);
