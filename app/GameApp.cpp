@@ -12,6 +12,7 @@
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/ShowProgress.h"
+#include "app/WindowRun.h"
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
 #include "engine/content/ContentError.h"
@@ -55,9 +56,6 @@ int Main(int argc, char** argv) {
     std::cerr << "gyrel: cannot use the save folder: " << folder.result.message << "\n";
     return 2;
   }
-  if (!o.headless) {
-    std::cerr << "gyrel: this build has no window yet; running headless (Ctrl+C to stop)\n";
-  }
   const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(argv[0]) : o.contentDir;
 
   engine::Trace& trace = engine::Trace::Get();
@@ -93,19 +91,35 @@ int Main(int argc, char** argv) {
   }
   std::optional<Autoplay> bot;
   if (o.autoplay) bot.emplace(session);
+  std::unique_ptr<WindowRun> window;
+  if (!o.headless || !o.screenshots.empty()) {
+    std::string error;
+    window = WindowRun::Open(session, {o.headless, o.screenshots, folder.path}, &error);
+    if (!window && !o.screenshots.empty()) {
+      std::cerr << "gyrel: cannot take screenshots: " << error << " (run under xvfb-run -a)\n";
+      return 2;
+    }
+    if (!window) std::cerr << "gyrel: " << error << "; running headless (Ctrl+C to stop)\n";
+  }
   engine::Scene& scene = session.scene();
   trace.SetClock(&scene.time());
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   try {
     session.Load();
-    const bool paced = !o.headless;
+    const bool paced = !o.headless && !window;
     auto next = std::chrono::steady_clock::now();
     for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
-      session.RunFrame([&](engine::Input& input) {
+      const auto feed = [&](engine::Input& input) {
         if (script) script->Feed(frame + 1, input);
         if (bot) bot->Feed(input);
-      });
+      };
+      // A closed window takes the same quit path as a quit request.
+      if (window) {
+        if (!window->Frame(feed)) break;
+      } else {
+        session.RunFrame(feed);
+      }
       if (engine::Application::quitRequested() || gStop) break;
       if (paced) {
         next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
@@ -129,6 +143,7 @@ int Main(int argc, char** argv) {
   }
   trace.Emit("quit", {{"frames", scene.time().frameCount()}});
   trace.Close();
+  if (window && window->ReportScreenshots(std::cerr) > 0) return 2;
   return 0;
 }
 

@@ -79,6 +79,10 @@ class GameSession {
   GameContent& content() { return _content; }
   ProgressStore& store() { return _store; }
   const SessionConfig& config() const { return _config; }
+  /// The frame loop (a window run gives it its render step).
+  engine::FrameLoop& loop() { return *_loop; }
+  /// Real seconds of the next frames (a window measures them).
+  void SetFrameTime(float seconds) { _config.frameTime = seconds; }
   bool gameLoaded() const { return _gameLoaded; }
 
   /// The first component of type T in the scene.

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -28,12 +30,34 @@ std::string DefaultContentDir(const char* argv0) {
 #endif
 }
 
+std::optional<std::pair<long, std::string>> ParseScreenshot(const std::string& arg, std::string& error) {
+  const size_t colon = arg.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size()) {
+    error = "expected FRAME:PATH, for example 60:shot.png";
+    return std::nullopt;
+  }
+  long frame = 0;
+  const std::string number = arg.substr(0, colon);
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), frame);
+  if (ec != std::errc() || end != number.data() + number.size() || frame < 1) {
+    error = "the frame \"" + number + "\" is not a frame number (1 is the first frame)";
+    return std::nullopt;
+  }
+  const fs::path path = arg.substr(colon + 1);
+  std::error_code fec;
+  if (path.has_parent_path() && !fs::is_directory(path.parent_path(), fec)) {
+    error = "the folder " + path.parent_path().string() + " does not exist";
+    return std::nullopt;
+  }
+  return std::make_pair(frame, path.string());
+}
+
 ParseResult ParseOptions(int argc, char** argv) {
   ParseResult result;
   Options& o = result.options;
   CLI::App cli{
       "Gyrel: drag left and right to turn the tower; the ball bounces down through its tiers.\n"
-      "Without --headless the game opens its window (this build has none yet and runs headless)."};
+      "Without --headless the game opens its window (and runs headless when no display can be opened)."};
   cli.set_version_flag("--version", "gyrel 0.1");
   cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device, at a fixed frame time");
   long frames = 0;
@@ -55,6 +79,9 @@ ParseResult ParseOptions(int argc, char** argv) {
                        ->check(CLI::Range(1, 1000000));
   cli.add_flag("--test-mode", o.testMode, "The game controller's test mode: nothing is assembled");
   cli.add_flag("--debug-keys", o.debugKeys, "Developer keys: F9 puts the ball just above the end of the tower");
+  std::vector<std::string> screenshots;
+  cli.add_option("--screenshot", screenshots,
+                 "Write frame FRAME as a PNG to PATH (FRAME:PATH, repeatable; headless too, under Xvfb)");
   std::string progressFile;
   auto* show = cli.add_option("--show-progress", progressFile,
                               "Print a save file's fields as JSON and exit (default file: your own save)")
@@ -78,6 +105,22 @@ ParseResult ParseOptions(int argc, char** argv) {
   if (seedOpt->count()) o.seed = seed;
   if (show->count()) o.showProgress = progressFile;
   if (startOpt->count()) o.startLevel = startLevel;
+  for (const std::string& shot : screenshots) {
+    std::string error;
+    auto parsed = ParseScreenshot(shot, error);
+    if (!parsed) {
+      std::cerr << "gyrel: --screenshot " << shot << ": " << error << " (see gyrel --help)\n";
+      result.exitCode = 2;
+      return result;
+    }
+    o.screenshots.push_back(*parsed);
+  }
+  // A headless run for pictures ends with its last picture.
+  if (o.headless && !o.screenshots.empty() && !o.frames) {
+    long last = 0;
+    for (const auto& s : o.screenshots) last = std::max(last, s.first);
+    o.frames = last;
+  }
   if (o.autoplay && !o.inputPath.empty()) {
     std::cerr << "gyrel: --autoplay and --input both drive the pointer; use one (see gyrel --help)\n";
     result.exitCode = 2;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gyrel::app {
@@ -31,6 +32,8 @@ struct Options {
   bool testMode = false;
   /// Developer keys (F9: the ball to the end of the tower).
   bool debugKeys = false;
+  /// Frames (1 is the first) to write as PNG files, in the order given.
+  std::vector<std::pair<long, std::string>> screenshots;
   /// --show-progress was given; its file (empty: the player's own save).
   std::optional<std::string> showProgress;
 };
@@ -44,6 +47,9 @@ struct ParseResult {
 
 /// Reads argv; prints help or a one-line error itself.
 ParseResult ParseOptions(int argc, char** argv);
+
+/// Reads one --screenshot value "FRAME:PATH"; nothing with `error` set when bad.
+std::optional<std::pair<long, std::string>> ParseScreenshot(const std::string& arg, std::string& error);
 
 /// The repository's data folder, found from the program's own location.
 std::string DefaultContentDir(const char* argv0);

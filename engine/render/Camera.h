@@ -1,6 +1,6 @@
 #pragma once
 // The camera's own settings on a scene object: field of view, the eye's
-// offset from the object, and the clip planes. Data only: the renderer reads
+// offset from the object, the point it looks at, and the clip planes. Data only: the renderer reads
 // it to build its view and projection, and game code changes the field of
 // view through it.
 
@@ -22,6 +22,10 @@ class Camera : public ComponentT<Camera> {
   const Vector3& eyeOffset() const { return _eyeOffset; }
   /// Moves the eye relative to the object.
   void SetEyeOffset(const Vector3& offset) { _eyeOffset = offset; }
+  /// The point the eye looks at, relative to the object, in world axes.
+  const Vector3& lookOffset() const { return _lookOffset; }
+  /// Moves the point the eye looks at.
+  void SetLookOffset(const Vector3& offset) { _lookOffset = offset; }
   /// Distance to the near clip plane.
   float nearClip() const { return _nearClip; }
   /// Distance to the far clip plane.
@@ -36,6 +40,7 @@ class Camera : public ComponentT<Camera> {
   void VisitFields(FieldVisitor& v) override {
     v.Field("fieldOfView", _fieldOfView);
     v.Field("eyeOffset", _eyeOffset);
+    v.Field("lookAt", _lookOffset);
     v.Field("nearClip", _nearClip);
     v.Field("farClip", _farClip);
   }
@@ -43,6 +48,7 @@ class Camera : public ComponentT<Camera> {
  private:
   float _fieldOfView = 60;
   Vector3 _eyeOffset{0};
+  Vector3 _lookOffset{0};
   float _nearClip = 0.1f;
   float _farClip = 100;
 };

@@ -15,7 +15,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Animator.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/ScreenRect.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "gyrel/view/game/AudioControl.h"
 #include "gyrel/view/gyrel/component/RegisterPieceComponents.h"
@@ -275,6 +278,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<engine::ParticleEmitter>();
   registry.Register<engine::TrailRenderer>();
   registry.Register<engine::Animator>();
+  registry.Register<engine::MeshRenderer>();
+  registry.Register<engine::SpriteRenderer>();
+  registry.Register<engine::ScreenRect>();
   RegisterPieceComponents(registry);
 }
 

@@ -9,11 +9,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "gyrel/view/effects/EffectDestroyer.h"
 #include "gyrel/view/effects/FracturableObject.h"
 #include "gyrel/view/effects/FracturePiece.h"
 #include "gyrel/view/gyrel/component/GyrelBase.h"
 #include "gyrel/view/gyrel/component/Obstacle.h"
+#include "gyrel/view/ui/GyrelMaterialApplier.h"
 
 namespace gyrel {
 
@@ -26,11 +28,14 @@ struct KindInfo {
   const char* name;
   PieceKind kind;
   const char* tag;
+  const char* material;  // the shared material a theme paints
 };
 constexpr KindInfo kKinds[] = {
-    {"wall", PieceKind::Wall, "Untagged"},        {"breakable", PieceKind::Breakable, "Breakable"},
-    {"obstacle", PieceKind::Obstacle, "Obstacle"}, {"boost", PieceKind::Boost, "Boost"},
-    {"gap", PieceKind::Gap, ""},
+    {"wall", PieceKind::Wall, "Untagged", GyrelMaterialApplier::kWallMaterial},
+    {"breakable", PieceKind::Breakable, "Breakable", GyrelMaterialApplier::kBreakableMaterial},
+    {"obstacle", PieceKind::Obstacle, "Obstacle", GyrelMaterialApplier::kObstacleMaterial},
+    {"boost", PieceKind::Boost, "Boost", GyrelMaterialApplier::kBoostMaterial},
+    {"gap", PieceKind::Gap, "", ""},
 };
 
 const KindInfo* FindKind(const std::string& name) {
@@ -54,8 +59,24 @@ TierBuilder::TierBuilder(engine::Scene& scene, engine::ObjectLoader& loader, Tie
     : _scene(scene), _loader(loader), _shape(shape) {}
 
 const engine::Object& TierBuilder::Empty() {
-  if (!_empty) _empty = &_scene.CreateTemplate("EmptyTier");
+  if (!_empty) {
+    engine::Object& empty = _scene.CreateTemplate("EmptyTier");
+    AddPole(empty);
+    _empty = &empty;
+  }
   return *_empty;
+}
+
+void TierBuilder::AddPole(engine::Object& tier) {
+  // The pole's stretch from this tier's surface down to the next tier's, so
+  // the stacked tiers make one pole; it only shows, it touches nothing.
+  if (!_pole) {
+    _pole = std::make_shared<const engine::MeshData>(
+        engine::mesh::Cylinder(_shape.poleRadius, _shape.poleHeight, 24));
+  }
+  engine::Object& pole = _scene.CreateTemplate("Pole", &tier.transform());
+  pole.transform().SetLocalPosition({0, -0.5f * _shape.poleHeight, 0});
+  pole.AddComponent<engine::MeshRenderer>(_pole, GyrelMaterialApplier::kTunnelMaterial);
 }
 
 const engine::Object& TierBuilder::Build(const json& def, const std::string& file,
@@ -70,6 +91,7 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
     throw ContentError(file, place + "/pieces", "a tier needs a list of pieces");
   }
   engine::Object& tier = _scene.CreateTemplate(name->get<std::string>());
+  AddPole(tier);
 
   float covered = 0;
   bool hasOpening = false;
@@ -108,7 +130,8 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
     }
     auto mesh = std::make_shared<const engine::MeshData>(engine::mesh::AnnularSector(sector));
     piece.AddComponent<engine::MeshCollider>().SetMesh(mesh);
-    piece.AddComponent<GyrelBase>().fracturedVersion = &Debris(piece.name(), sector);
+    piece.AddComponent<engine::MeshRenderer>(mesh, kind->material);
+    piece.AddComponent<GyrelBase>().fracturedVersion = &Debris(piece.name(), sector, kind->material);
     if (kind->kind == PieceKind::Obstacle) {
       if (auto motion = p.find("motion"); motion != p.end()) {
         _loader.BuildComponent(piece, *motion, file, at + "/motion");
@@ -148,7 +171,8 @@ engine::SectorShape TierBuilder::Sector(float sweep) const {
   return s;
 }
 
-const engine::Object& TierBuilder::Debris(const std::string& pieceName, const engine::SectorShape& piece) {
+const engine::Object& TierBuilder::Debris(const std::string& pieceName, const engine::SectorShape& piece,
+                                          const char* material) {
   // The piece's broken copy: a few fragments around the arc, each a small
   // body that the explosion throws outwards and that shrinks away.
   engine::Object& root = _scene.CreateTemplate(pieceName + "_debris");
@@ -173,7 +197,9 @@ const engine::Object& TierBuilder::Debris(const std::string& pieceName, const en
     fragment.transform().SetLocalPosition(centre);
     auto& collider = fragment.AddComponent<engine::MeshCollider>();
     collider.SetConvex(true);
-    collider.SetMesh(std::make_shared<const engine::MeshData>(std::move(mesh)));
+    auto shared = std::make_shared<const engine::MeshData>(std::move(mesh));
+    collider.SetMesh(shared);
+    fragment.AddComponent<engine::MeshRenderer>(shared, material);
     auto& body = fragment.AddComponent<engine::Rigidbody>();
     body.SetMass(0.2f);
     // Fragments touch nothing, so they need no swept motion.

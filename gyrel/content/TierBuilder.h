@@ -3,12 +3,14 @@
 // around the pole, each a wall, a breakable, an obstacle (possibly moving), a
 // boost, or a gap, plus the "Score" trigger that counts a passed tier.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace engine {
+struct MeshData;
 struct SectorShape;
 class Object;
 class Scene;
@@ -35,6 +37,8 @@ struct TierShape {
   int debrisLayer = 9;
   /// Seconds a piece's debris lives.
   float debrisLifetime = 1.2f;
+  /// Height of the pole's stretch under each tier (the tiers' spacing).
+  float poleHeight = 3.0f;
 };
 
 /// Builds tier templates into a scene.
@@ -53,12 +57,15 @@ class TierBuilder {
 
  private:
   engine::SectorShape Sector(float sweep) const;
-  const engine::Object& Debris(const std::string& pieceName, const engine::SectorShape& piece);
+  const engine::Object& Debris(const std::string& pieceName, const engine::SectorShape& piece,
+                               const char* material);
+  void AddPole(engine::Object& tier);
 
   engine::Scene& _scene;
   engine::ObjectLoader& _loader;
   TierShape _shape;
   const engine::Object* _empty = nullptr;
+  std::shared_ptr<const engine::MeshData> _pole;  // one mesh for every tier's pole
 };
 
 }  // namespace gyrel

@@ -23,6 +23,7 @@
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
@@ -243,11 +244,23 @@ inline void Arrange(Game& game, const std::vector<Under>& kinds) {
 /// The height of tier `i`'s top surface.
 inline float TierTop(Game& game, size_t i) { return game.controller()._gyrelList[i]->transform().position().y; }
 
+/// True when two rotations turn the same way (q and −q are one rotation).
+inline ::testing::AssertionResult SameRotation(const engine::Quaternion& a, const engine::Quaternion& b,
+                                               float eps = 1e-5f) {
+  const float d = std::abs(glm::dot(glm::normalize(a), glm::normalize(b)));
+  if (d >= 1.0f - eps) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "rotations differ (|dot| = " << d << ")";
+}
+
 /// Calls `onStep` every physics step, in the physics-step order `order`
 /// (the ball's is order::kBall, so a lower order runs before it).
 class StepProbe final : public engine::ComponentT<StepProbe> {
  public:
   static constexpr const char* kTypeName = "StepProbe";
+  // The scene places a component in its phases when it is added, so the
+  // order is fixed at construction.
+  explicit StepProbe(int order = 0) : order(order) {}
+  StepProbe(const StepProbe&) = default;
   int order = 0;
   std::function<void()> onStep;
   uint32_t Phases() const override { return engine::kPhaseFixedUpdate; }
@@ -260,8 +273,7 @@ class StepProbe final : public engine::ComponentT<StepProbe> {
 /// Adds a probe on an object of its own.
 inline StepProbe& AddStepProbe(Game& game, int order, std::function<void()> onStep) {
   engine::Object& o = game.scene().CreateObject("StepProbe" + std::to_string(order));
-  auto& probe = o.AddComponent<StepProbe>();
-  probe.order = order;
+  auto& probe = o.AddComponent<StepProbe>(order);
   probe.onStep = std::move(onStep);
   return probe;
 }

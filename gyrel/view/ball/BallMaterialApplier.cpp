@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/app/Trace.h"
+#include "engine/core/Scene.h"
+#include "engine/render/MaterialLibrary.h"
 
 namespace gyrel {
 
@@ -26,6 +28,10 @@ std::vector<bool> BallMaterialApplier::UpdateConditions(int score, int level) co
 
 void BallMaterialApplier::ApplySkin(const BallSkinAsset& skin) {
   _applied = &skin;
+  // The ball's shared material wears the skin's colour, when the scene draws.
+  if (auto* materials = scene().GetService<engine::MaterialLibrary>()) {
+    materials->SetColor(kBallMaterial, skin.ballColor);
+  }
   engine::Trace::Get().Emit("skin_applied", {{"skin", skin.skin.name}});
 }
 

@@ -30,6 +30,8 @@ struct BallSkinAsset {
 class BallMaterialApplier : public engine::ComponentT<BallMaterialApplier, engine::View> {
  public:
   static constexpr const char* kTypeName = "BallMaterialApplier";
+  /// The ball's shared material (a name in the scene's MaterialLibrary).
+  static constexpr const char* kBallMaterial = "Ball";
 
   std::vector<BallSkinAsset> ballSkins;
 

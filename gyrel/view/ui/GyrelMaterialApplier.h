@@ -20,6 +20,15 @@ struct ColorTheme {
 class GyrelMaterialApplier : public engine::ComponentT<GyrelMaterialApplier> {
  public:
   static constexpr const char* kTypeName = "GyrelMaterialApplier";
+  /// The shared materials a theme paints (names in the scene's MaterialLibrary).
+  static constexpr const char* kWallMaterial = "Wall";
+  static constexpr const char* kObstacleMaterial = "Obstacle";
+  static constexpr const char* kBreakableMaterial = "Breakable";
+  static constexpr const char* kBoostMaterial = "Boost";
+  static constexpr const char* kTunnelMaterial = "Tunnel";
+  static constexpr const char* kEndMaterial = "End";
+  static constexpr const char* kRingMaterial = "Ring";
+  static constexpr const char* kSkyMaterial = "Sky";
 
   std::vector<ColorTheme> themes;
   int index = 0;

@@ -1,0 +1,164 @@
+#include "app/WindowRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include <spdlog/spdlog.h>
+
+#include "app/GameSession.h"
+#include "engine/app/Application.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/ScreenshotWriter.h"
+
+namespace gyrel::app {
+
+using Clock = std::chrono::steady_clock;
+
+struct WindowRun::Impl {
+  GameSession& session;
+  WindowRunSettings settings;
+  std::unique_ptr<engine::SdlWindow> window;
+  engine::GlRenderer renderer;
+  engine::MaterialLibrary materials;
+  engine::RenderList renderList;
+  engine::WindowEvents events;
+  std::vector<uint8_t> pixels;
+  std::vector<std::string> failures;
+  std::vector<bool> written;
+  Clock::time_point lastFrame{};
+  Clock::time_point nextFrame{};
+  bool captureRequested = false;
+
+  explicit Impl(GameSession& s) : session(s) {}
+
+  // Frame step 8: draw, then read back what is due, before the swap.
+  void Render() {
+    int w = 0, h = 0;
+    window->DrawableSize(w, h);
+    renderer.Render(session.scene(), renderList, &materials, w, h);
+    const long frame = session.scene().time().frameCount();
+    for (size_t i = 0; i < settings.screenshots.size(); ++i) {
+      if (settings.screenshots[i].first == frame && !written[i]) {
+        written[i] = true;
+        Write(settings.screenshots[i].second);
+      }
+    }
+    if (captureRequested) {
+      captureRequested = false;
+      Write(CapturePath(frame));
+    }
+  }
+
+  void Write(const std::string& path) {
+    int w = 0, h = 0;
+    std::string error;
+    if (!renderer.ReadPixels(pixels, w, h)) {
+      error = "the frame could not be read back";
+    } else if (engine::ScreenshotWriter::WritePng(path, w, h, pixels, &error)) {
+      spdlog::info("[window] wrote {} ({}x{})", path, w, h);
+      return;
+    }
+    failures.push_back("cannot write the screenshot " + path + ": " + error);
+    spdlog::error("[window] {}", failures.back());
+  }
+
+  std::string CapturePath(long frame) const {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return settings.captureFolder + "/gyrel-" + stamp + "-" + std::to_string(frame) + ".png";
+  }
+};
+
+WindowRun::WindowRun(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+std::unique_ptr<WindowRun> WindowRun::Open(GameSession& session, WindowRunSettings settings,
+                                           std::string* error) {
+  auto impl = std::make_unique<Impl>(session);
+  engine::WindowSettings ws;
+  ws.width = settings.width;
+  ws.height = settings.height;
+  ws.hidden = settings.headless;
+  impl->window = engine::SdlWindow::Open(ws, error);
+  if (!impl->window) return nullptr;
+  // A hidden window's back buffer holds nothing reliable: draw offscreen.
+  impl->renderer.SetOffscreen(settings.headless);
+  if (!impl->renderer.Init(error)) return nullptr;
+  impl->written.assign(settings.screenshots.size(), false);
+  impl->settings = std::move(settings);
+
+  engine::Scene& scene = session.scene();
+  scene.SetService(&impl->materials);
+  scene.SetService(&impl->renderList);
+  Impl* self = impl.get();
+  session.loop().SetRender([self] { self->Render(); });
+  impl->lastFrame = impl->nextFrame = Clock::now();
+  return std::unique_ptr<WindowRun>(new WindowRun(std::move(impl)));
+}
+
+WindowRun::~WindowRun() {
+  // The scene outlives the window: its renderers must find no list to leave.
+  engine::Scene& scene = _impl->session.scene();
+  scene.SetService<engine::RenderList>(nullptr);
+  scene.SetService<engine::MaterialLibrary>(nullptr);
+  _impl->session.loop().SetRender({});
+}
+
+bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
+  Impl& m = *_impl;
+  // 1. Window events: pointer, keys, minimise and restore, close.
+  m.window->Poll(m.events);
+  if (m.events.pauseChanged) m.session.scene().SendApplicationPause(m.events.paused);
+  for (engine::Key k : m.events.keys) {
+    if (k == engine::Key::F12) m.captureRequested = true;
+  }
+
+  // Real time between frames in a window (clamped, so a stall or a dragged
+  // window does not throw the ball through the tower); fixed when headless.
+  const Clock::time_point now = Clock::now();
+  if (!m.settings.headless) {
+    const float real = std::chrono::duration<float>(now - m.lastFrame).count();
+    m.session.SetFrameTime(std::clamp(real, 1.0f / 1000.0f, 0.1f));
+  }
+  m.lastFrame = now;
+
+  m.session.RunFrame([&](engine::Input& input) {
+    m.events.FeedTo(input);
+    if (feed) feed(input);
+  });
+  if (!m.settings.headless) m.window->Swap();
+
+  // Pacing: vsync does it where the display offers it; elsewhere the loop
+  // waits for the next frame's time, so an idle game leaves the cores alone.
+  if (!m.settings.headless && !m.window->vsync()) {
+    const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+    m.nextFrame += std::chrono::microseconds(1000000 / fps);
+    const Clock::time_point after = Clock::now();
+    if (m.nextFrame < after - std::chrono::milliseconds(100)) m.nextFrame = after;  // fell behind: start over
+    std::this_thread::sleep_until(m.nextFrame);
+  }
+  return !m.events.quit;
+}
+
+int WindowRun::ReportScreenshots(std::ostream& err) const {
+  int count = 0;
+  for (const std::string& f : _impl->failures) {
+    err << "gyrel: " << f << "\n";
+    ++count;
+  }
+  for (size_t i = 0; i < _impl->written.size(); ++i) {
+    if (!_impl->written[i]) {
+      err << "gyrel: no screenshot " << _impl->settings.screenshots[i].second << ": the run ended before frame "
+          << _impl->settings.screenshots[i].first << "\n";
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace gyrel::app

@@ -1,0 +1,167 @@
+#include "engine/backend/sdl/SdlWindow.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/app/Application.h"
+
+namespace engine {
+
+namespace {
+
+bool KeyFor(SDL_Keycode code, Key& key) {
+  switch (code) {
+    case SDLK_ESCAPE: key = Key::Escape; return true;
+    case SDLK_F3: key = Key::F3; return true;
+    case SDLK_F9: key = Key::F9; return true;
+    case SDLK_F11: key = Key::F11; return true;
+    case SDLK_F12: key = Key::F12; return true;
+    case SDLK_g: key = Key::G; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::string* error) {
+  // Touches are read as touches; SDL's copies of them as mouse events would
+  // count every tap twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+  std::unique_ptr<SdlWindow> w(new SdlWindow());
+  w->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                settings.width, settings.height, flags);
+  if (!w->_window) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  w->_context = SDL_GL_CreateContext(w->_window);
+  if (!w->_context) {
+    if (error) *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;  // the destructor closes the window
+  }
+  w->_fullscreen = settings.fullscreen;
+  // Vsync where the display offers it; where it does not (Xvfb), the run
+  // loop paces the frames itself.
+  w->_vsync = SDL_GL_SetSwapInterval(1) == 0;
+  if (!w->_vsync) spdlog::info("[window] no vsync here ({}); the game paces itself", SDL_GetError());
+  Application::SetHooks({[](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }});
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  Application::SetHooks({});
+  if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  if (_window) SDL_DestroyWindow(_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::DrawableSize(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(_window, &width, &height);
+}
+
+Vector3 SdlWindow::ToDrawable(int x, int y) const {
+  // Window points to drawable pixels (they differ on high-DPI screens), with
+  // the origin moved to the bottom left.
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  SDL_GL_GetDrawableSize(_window, &dw, &dh);
+  const float sx = static_cast<float>(dw) / static_cast<float>(ww > 0 ? ww : 1);
+  const float sy = static_cast<float>(dh) / static_cast<float>(wh > 0 ? wh : 1);
+  return {static_cast<float>(x) * sx, static_cast<float>(wh - y) * sy, 0};
+}
+
+Vector3 SdlWindow::FingerToDrawable(float x, float y) const {
+  int dw = 1, dh = 1;
+  SDL_GL_GetDrawableSize(_window, &dw, &dh);
+  return {x * static_cast<float>(dw), (1 - y) * static_cast<float>(dh), 0};
+}
+
+void SdlWindow::Poll(WindowEvents& out) {
+  out.Clear();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        out.quit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          out.pauseChanged = true;
+          out.paused = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && _finger < 0) {
+          _mouseHeld = true;
+          out.pointer.push_back({PointerEvent::Kind::Press, ToDrawable(e.button.x, e.button.y)});
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && _finger < 0) {
+          out.pointer.push_back({PointerEvent::Kind::Move, ToDrawable(e.motion.x, e.motion.y)});
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && _mouseHeld) {
+          _mouseHeld = false;
+          out.pointer.push_back({PointerEvent::Kind::Release, ToDrawable(e.button.x, e.button.y)});
+        }
+        break;
+      case SDL_FINGERDOWN:
+        if (_finger < 0 && !_mouseHeld) {
+          _finger = static_cast<long long>(e.tfinger.fingerId);
+          out.pointer.push_back({PointerEvent::Kind::Press, FingerToDrawable(e.tfinger.x, e.tfinger.y)});
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (static_cast<long long>(e.tfinger.fingerId) == _finger) {
+          out.pointer.push_back({PointerEvent::Kind::Move, FingerToDrawable(e.tfinger.x, e.tfinger.y)});
+        }
+        break;
+      case SDL_FINGERUP:
+        if (static_cast<long long>(e.tfinger.fingerId) == _finger) {
+          _finger = -1;
+          out.pointer.push_back({PointerEvent::Kind::Release, FingerToDrawable(e.tfinger.x, e.tfinger.y)});
+        }
+        break;
+      case SDL_KEYDOWN: {
+        Key key;
+        if (!e.key.repeat && KeyFor(e.key.keysym.sym, key)) {
+          out.keys.push_back(key);
+          if (key == Key::F11) ToggleFullscreen();
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void SdlWindow::Swap() { SDL_GL_SwapWindow(_window); }
+
+void SdlWindow::ToggleFullscreen() {
+  _fullscreen = !_fullscreen;
+  if (SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    spdlog::warn("[window] cannot switch fullscreen: {}", SDL_GetError());
+    _fullscreen = !_fullscreen;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// What the window reported since the last poll, in the order it happened:
+// primary-pointer presses, moves and releases (drawable pixels, origin at
+// the bottom left), the keys the game reads, minimise and restore, and a
+// request to close. Kept free of SDL so the run loop can read it.
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+/// One change of the primary pointer.
+struct PointerEvent {
+  enum class Kind { Press, Move, Release };
+  Kind kind = Kind::Move;
+  Vector3 position{0};
+};
+
+/// The events of one poll.
+struct WindowEvents {
+  std::vector<PointerEvent> pointer;
+  std::vector<Key> keys;
+  /// The window was closed (or the system asked the program to quit).
+  bool quit = false;
+  /// The window was minimised (true) or restored (false) during the poll.
+  bool pauseChanged = false;
+  bool paused = false;
+
+  void Clear() {
+    pointer.clear();
+    keys.clear();
+    quit = pauseChanged = false;
+  }
+  /// Hands the pointer changes and keys to `input`, in order.
+  void FeedTo(Input& input) const {
+    for (const PointerEvent& e : pointer) {
+      switch (e.kind) {
+        case PointerEvent::Kind::Press: input.PointerPress(e.position); break;
+        case PointerEvent::Kind::Move: input.PointerMove(e.position); break;
+        case PointerEvent::Kind::Release: input.PointerRelease(e.position); break;
+      }
+    }
+    for (Key k : keys) input.KeyPress(k);
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// Draws a frame with OpenGL 3.3 core (within what OpenGL ES 3.0 also has):
+// the sky colour clears it, then every active mesh renderer is drawn once
+// with simple directional and ambient light so the tiers read as solid,
+// sprites on top, then the HUD. The view comes from the scene's main camera
+// (the object tagged "MainCamera" and its Camera settings). Draws are sorted
+// so renderers that share a material and mesh follow each other. Needs a
+// current GL context; knows no window.
+//
+// Index: GlRenderer.cpp — Init, Render (camera, culling, sort, draw), the
+// offscreen target for hidden windows, ReadPixels.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/CameraView.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/GpuMeshCache.h"
+#include "engine/render/HudRenderer.h"
+#include "engine/render/RenderStats.h"
+
+namespace engine {
+
+class Scene;
+class RenderList;
+class MaterialLibrary;
+
+/// The GL scene and HUD renderer.
+class GlRenderer {
+ public:
+  /// The material whose "_Color" clears the frame.
+  static constexpr const char* kSkyMaterial = "Sky";
+
+  GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+  ~GlRenderer();
+
+  /// Compiles the shaders and makes the buffers; false with `error` set.
+  bool Init(std::string* error);
+  /// Draws into an offscreen target instead of the window's back buffer
+  /// (a hidden window's back buffer holds nothing reliable).
+  void SetOffscreen(bool offscreen) { _offscreen = offscreen; }
+  /// Draws one frame of `scene` on a drawable of `width` × `height` pixels.
+  void Render(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
+              int width, int height);
+  /// The pixels of the frame drawn last, RGBA, bottom row first (before swap).
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+
+  /// The camera of the frame drawn last.
+  const CameraView& view() const { return _view; }
+  /// What the frame drawn last took.
+  const RenderStats& stats() const { return _stats; }
+  /// The colour used when the scene has no sky material.
+  Color defaultSky{0.55f, 0.7f, 0.85f, 1};
+
+ private:
+  struct Draw {
+    const void* material;  // sort key: draws of one material go together
+    const GpuMesh* mesh;
+    Color color;
+    Matrix4 model;
+    bool sprite;
+  };
+  void DrawList(bool transparent);
+  void EnsureTarget(int width, int height);
+
+  GlProgram _lit;
+  int _uModel = -1, _uViewProjection = -1, _uNormalMatrix = -1, _uColor = -1, _uLightDir = -1,
+      _uAmbient = -1, _uLit = -1, _uEye = -1, _uFogColor = -1, _uFogRange = -1;
+  GpuMeshCache _meshes;
+  GpuMesh _quad;
+  HudRenderer _hud;
+  std::vector<Draw> _draws;
+  CameraView _view;
+  RenderStats _stats;
+  Color _sky;
+  bool _offscreen = false;
+  unsigned _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
+  int _targetWidth = 0, _targetHeight = 0;
+  int _lastWidth = 0, _lastHeight = 0;
+  long _frames = 0;
+};
+
+}  // namespace engine

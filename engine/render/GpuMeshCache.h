@@ -1,0 +1,47 @@
+#pragma once
+// The GPU copies of the meshes being drawn: one vertex and index buffer per
+// shared MeshData, made the first time a renderer draws it and dropped once
+// no renderer holds that mesh any more.
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/MeshData.h"
+
+namespace engine {
+
+/// A mesh in GL buffers, with the sphere around it for culling.
+struct GpuMesh {
+  unsigned vao = 0, vbo = 0, ibo = 0;
+  int indexCount = 0;
+  Vector3 centre{0};
+  float radius = 0;
+};
+
+/// Shared meshes by identity, uploaded on first use.
+class GpuMeshCache {
+ public:
+  GpuMeshCache() = default;
+  GpuMeshCache(const GpuMeshCache&) = delete;
+  GpuMeshCache& operator=(const GpuMeshCache&) = delete;
+  ~GpuMeshCache();
+
+  /// The GPU copy of `mesh`, uploaded now if new.
+  const GpuMesh& Get(const std::shared_ptr<const MeshData>& mesh);
+  /// Frees the copies of meshes that only the cache still holds.
+  void DropUnused();
+  size_t size() const { return _meshes.size(); }
+
+  /// Uploads a mesh into new buffers (the caller frees them with Free).
+  static GpuMesh Upload(const MeshData& mesh);
+  static void Free(GpuMesh& mesh);
+
+ private:
+  struct Entry {
+    std::shared_ptr<const MeshData> keep;  // the address stays this mesh's while cached
+    GpuMesh gpu;
+  };
+  std::unordered_map<const MeshData*, Entry> _meshes;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// What every drawn thing shares: a per-renderer property block and its place
+// in the scene's list of things to draw. A renderer joins the list (the
+// RenderList scene service) while it is active and enabled, so the GL
+// renderer never walks the scene to find what to draw.
+
+#include "engine/core/Component.h"
+#include "engine/render/MaterialPropertyBlock.h"
+
+namespace engine {
+
+/// A slot number that a copy never inherits (copies join lists themselves).
+struct ListSlot {
+  int index = -1;
+  ListSlot() = default;
+  ListSlot(const ListSlot&) {}
+  ListSlot& operator=(const ListSlot&) { return *this; }
+};
+
+/// Base of mesh and sprite renderers.
+class Renderer : public Component {
+ public:
+  /// Copies this renderer's property block into `out`.
+  void GetPropertyBlock(MaterialPropertyBlock& out) const { out = _block; }
+  /// Replaces this renderer's property block.
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { _block = block; }
+  /// This renderer's property block.
+  const MaterialPropertyBlock& propertyBlock() const { return _block; }
+  /// Whether the GL renderer draws it (a switched-off renderer is skipped).
+  bool visible = true;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnMarkedForDestroy() override;
+  void OnDestroy() override;
+
+ protected:
+  Renderer() = default;
+  Renderer(const Renderer&) = default;
+
+ private:
+  void Leave();
+
+  MaterialPropertyBlock _block;
+  ListSlot _slot;
+  friend class RenderList;
+};
+
+}  // namespace engine
