@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/ScreenRect.h"
 #include "engine/ui/Button.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
@@ -82,7 +83,7 @@ float Autoplay::ChooseTurn() const {
   return bestYaw;
 }
 
-bool Autoplay::TapIfShown(const char* path, int delayFrames) {
+bool Autoplay::TapIfShown(engine::Input& input, const char* path, int delayFrames) {
   engine::Object* o = _session.scene().Find(path);
   if (!o || !o->activeInHierarchy()) return false;
   auto* button = o->GetComponent<engine::Button>();
@@ -96,7 +97,18 @@ bool Autoplay::TapIfShown(const char* path, int delayFrames) {
   if (--_waitFrames > 0) return true;
   _waitingFor = nullptr;
   engine::Trace::Get().Emit("autoplay_tap", {{"control", path}});
-  button->Click();
+  const auto* rect = o->GetComponent<engine::ScreenRect>();
+  if (!rect) {
+    // A control with nowhere on screen (a test scene) is clicked directly.
+    button->Click();
+    return true;
+  }
+  const engine::UiCanvas canvas = engine::UiCanvas::ForWindow(static_cast<float>(input.screenWidth()),
+                                                              static_cast<float>(input.screenHeight()));
+  const engine::PixelRect r = rect->Layout(canvas);
+  _tapAt = {r.centreX(), r.centreY(), 0};
+  input.PointerPress(_tapAt);
+  _tapping = true;
   return true;
 }
 
@@ -104,6 +116,12 @@ void Autoplay::Feed(engine::Input& input) {
   if (!_game) _game = _session.Find<GameController>();
   if (!_ball) _ball = _session.Find<BallController>();
   if (!_game || !_ball || !_session.gameLoaded()) return;
+  if (_tapping) {
+    // The thumb comes up where it went down: the UI clicks the control.
+    input.PointerRelease(_tapAt);
+    _tapping = false;
+    return;
+  }
 
   if (!_ball->IsGamePlaying()) {
     if (_held) {
@@ -111,12 +129,12 @@ void Autoplay::Feed(engine::Input& input) {
       _held = false;
     }
     if (_game->gamePaused) {
-      TapIfShown("UI/ResumeButton", 20);
+      TapIfShown(input, "UI/ResumeButton", 20);
       return;
     }
-    if (TapIfShown("UI/NextLevelButton", 45)) return;
-    if (TapIfShown("UI/RestartPanel/AdObj/ReviveButton", 30)) return;
-    TapIfShown("UI/RestartPanel/RestartObj/RestartButton", 30);
+    if (TapIfShown(input, "UI/NextLevelButton", 45)) return;
+    if (TapIfShown(input, "UI/RestartPanel/AdObj/ReviveButton", 30)) return;
+    TapIfShown(input, "UI/RestartPanel/RestartObj/RestartButton", 30);
     return;
   }
   _waitingFor = nullptr;

@@ -3,7 +3,9 @@
 // and drags so that an opening of the tier below lies under the ball (a gap;
 // a boost; a breakable piece, or anything at all in super speed), never an
 // obstacle; it takes the revive when offered, restarts when not, and goes on
-// to the next level. It only presses, drags, releases and taps controls.
+// to the next level. It only presses, drags, releases and taps controls: a
+// tap goes down on the middle of the control one frame and up the next, so
+// it reaches the button through the UI as a player's thumb does.
 
 #include "engine/input/Input.h"
 
@@ -31,7 +33,7 @@ class Autoplay {
   /// How good it is to have the tower turned by `yaw` degrees more (higher is better; < 0 deadly).
   int Rate(float yaw) const;
   int RateSpot(const engine::Vector3& from) const;
-  bool TapIfShown(const char* path, int delayFrames);
+  bool TapIfShown(engine::Input& input, const char* path, int delayFrames);
   float ChooseTurn() const;
 
   GameSession& _session;
@@ -41,6 +43,9 @@ class Autoplay {
   float _x = 0;
   int _waitFrames = 0;
   const engine::Object* _waitingFor = nullptr;
+  // A tap under way: where the thumb went down, to lift it there next frame.
+  bool _tapping = false;
+  engine::Vector3 _tapAt{0};
 };
 
 }  // namespace gyrel::app

@@ -11,6 +11,7 @@
 #include "engine/app/Application.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/IconAtlas.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/ScreenshotWriter.h"
@@ -25,6 +26,7 @@ struct WindowRun::Impl {
   std::unique_ptr<engine::SdlWindow> window;
   engine::GlRenderer renderer;
   engine::MaterialLibrary materials;
+  engine::IconAtlas icons;
   engine::RenderList renderList;
   engine::WindowEvents events;
   std::vector<uint8_t> pixels;
@@ -40,6 +42,7 @@ struct WindowRun::Impl {
   void Render() {
     int w = 0, h = 0;
     window->DrawableSize(w, h);
+    renderer.effects().Advance(session.scene().time().deltaTime());
     renderer.Render(session.scene(), renderList, &materials, w, h);
     const long frame = session.scene().time().frameCount();
     for (size_t i = 0; i < settings.screenshots.size(); ++i) {
@@ -95,6 +98,7 @@ std::unique_ptr<WindowRun> WindowRun::Open(GameSession& session, WindowRunSettin
   engine::Scene& scene = session.scene();
   scene.SetService(&impl->materials);
   scene.SetService(&impl->renderList);
+  scene.SetService(&impl->icons);
   Impl* self = impl.get();
   session.loop().SetRender([self] { self->Render(); });
   impl->lastFrame = impl->nextFrame = Clock::now();
@@ -106,6 +110,7 @@ WindowRun::~WindowRun() {
   engine::Scene& scene = _impl->session.scene();
   scene.SetService<engine::RenderList>(nullptr);
   scene.SetService<engine::MaterialLibrary>(nullptr);
+  scene.SetService<engine::IconAtlas>(nullptr);
   _impl->session.loop().SetRender({});
 }
 
@@ -128,6 +133,10 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   m.lastFrame = now;
 
   m.session.RunFrame([&](engine::Input& input) {
+    // The UI lays itself out on the drawable the pointer moves on.
+    int w = 0, h = 0;
+    m.window->DrawableSize(w, h);
+    input.SetScreenSize(w, h);
     m.events.FeedTo(input);
     if (feed) feed(input);
   });

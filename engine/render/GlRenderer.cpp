@@ -22,15 +22,18 @@ namespace {
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = aNormalMatrix * aNormal;
+  vColor = aColor;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -41,7 +44,7 @@ void main() {
 constexpr const char* kFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform vec3 uLightDir;
 uniform float uAmbient;
 uniform float uLit;
@@ -55,10 +58,10 @@ void main() {
   float diffuse = max(dot(n, -uLightDir), 0.0);
   float sky = 0.5 + 0.5 * n.y;
   float light = uAmbient + (1.0 - uAmbient) * diffuse * 0.85 + 0.15 * sky;
-  vec3 c = uColor.rgb * mix(1.0, light, uLit);
+  vec3 c = vColor.rgb * mix(1.0, light, uLit);
   float d = length(vWorld - uEye);
   float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, fog * fog), uColor.a);
+  fragColor = vec4(mix(c, uFogColor, fog * fog), vColor.a);
 }
 )";
 
@@ -93,6 +96,7 @@ GlRenderer::GlRenderer() { _draws.reserve(1024); }
 
 GlRenderer::~GlRenderer() {
   GpuMeshCache::Free(_quad);
+  if (_instanceBuffer) glDeleteBuffers(1, &_instanceBuffer);
   if (_fbo) glDeleteFramebuffers(1, &_fbo);
   if (_colorBuffer) glDeleteRenderbuffers(1, &_colorBuffer);
   if (_depthBuffer) glDeleteRenderbuffers(1, &_depthBuffer);
@@ -100,10 +104,7 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string* error) {
   if (!_lit.Build(kVertex, kFragment, error)) return false;
-  _uModel = _lit.Uniform("uModel");
   _uViewProjection = _lit.Uniform("uViewProjection");
-  _uNormalMatrix = _lit.Uniform("uNormalMatrix");
-  _uColor = _lit.Uniform("uColor");
   _uLightDir = _lit.Uniform("uLightDir");
   _uAmbient = _lit.Uniform("uAmbient");
   _uLit = _lit.Uniform("uLit");
@@ -111,7 +112,9 @@ bool GlRenderer::Init(std::string* error) {
   _uFogColor = _lit.Uniform("uFogColor");
   _uFogRange = _lit.Uniform("uFogRange");
   _quad = GpuMeshCache::Upload(UnitQuad());
+  glGenBuffers(1, &_instanceBuffer);
   if (!_hud.Init(error)) return false;
+  if (!_effects.Init(error)) return false;
   spdlog::info("[render] {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return true;
@@ -140,22 +143,17 @@ void GlRenderer::EnsureTarget(int width, int height) {
 
 void GlRenderer::Render(const Scene& scene, const RenderList& list,
                         const MaterialLibrary* materials, int width, int height) {
+  Prepare(scene, list, materials, width, height);
+  Submit(list);
+}
+
+void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
+                         int width, int height) {
   _stats = {};
   _lastWidth = width = std::max(width, 1);
   _lastHeight = height = std::max(height, 1);
-  if (_offscreen) {
-    EnsureTarget(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  glViewport(0, 0, width, height);
-
   const Material* skyMaterial = materials ? materials->Find(kSkyMaterial) : nullptr;
   _sky = skyMaterial ? skyMaterial->color() : defaultSky;
-  glClearColor(_sky.r, _sky.g, _sky.b, 1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // The main camera: the object tagged "MainCamera" with its Camera.
   const Object* cameraObject = scene.FindWithTag("MainCamera");
@@ -168,8 +166,10 @@ void GlRenderer::Render(const Scene& scene, const RenderList& list,
 
   // What to draw this frame; the list keeps its capacity between frames.
   _draws.clear();
+  _effects.BeginFrame();
   for (Renderer* r : list.renderers()) {
     if (!r->visible || !r->enabled()) continue;
+    if (_effects.Collect(*r)) continue;
     const Matrix4 model = r->transform().localToWorldMatrix();
     if (auto* mesh = dynamic_cast<MeshRenderer*>(r)) {
       if (!mesh->mesh() || mesh->mesh()->indices.empty()) continue;
@@ -181,18 +181,42 @@ void GlRenderer::Render(const Scene& scene, const RenderList& list,
         ++_stats.culled;
         continue;
       }
-      _draws.push_back({mesh->sharedMaterial(), &gpu, mesh->drawColor(), model, false});
+      const Color color = mesh->drawColor();
+      _draws.push_back({mesh->sharedMaterial(), &gpu, color, model, false, color.a < kOpaque});
     } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
       const Matrix4 sized = model * glm::scale(Matrix4(1), Vector3{sprite->size.x, sprite->size.y, 1});
-      _draws.push_back({nullptr, &_quad, sprite->drawColor(), sized, true});
+      const Color color = sprite->drawColor();
+      _draws.push_back({nullptr, &_quad, color, sized, true, color.a < kOpaque});
     }
   }
+  // Solid things first, then see-through ones; in each, meshes before
+  // sprites, and pieces of one material and mesh side by side, so each run
+  // of them is one instanced draw.
   std::sort(_draws.begin(), _draws.end(), [](const Draw& a, const Draw& b) {
+    if (a.transparent != b.transparent) return b.transparent;
     if (a.sprite != b.sprite) return b.sprite;
     if (a.material != b.material) return a.material < b.material;
     return a.mesh < b.mesh;
   });
+  // Particles and trails, moved on by the scaled time advanced since the
+  // last frame.
+  _effects.Build(_view);
+}
 
+void GlRenderer::Submit(const RenderList& list) {
+  const int width = _lastWidth, height = _lastHeight;
+  if (_offscreen) {
+    EnsureTarget(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glViewport(0, 0, width, height);
+  glClearColor(_sky.r, _sky.g, _sky.b, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  UploadInstances();
   glUseProgram(_lit.id());
   glUniformMatrix4fv(_uViewProjection, 1, GL_FALSE, &_view.viewProjection[0][0]);
   glUniform3fv(_uLightDir, 1, &kLightDir[0]);
@@ -205,30 +229,74 @@ void GlRenderer::Render(const Scene& scene, const RenderList& list,
   // The engine's meshes wind their outer faces clockwise, and the view keeps
   // that winding on screen.
   glFrontFace(GL_CW);
-  DrawList(false);
-  DrawList(true);
+  DrawList();
+  // Particles and trails over the solid scene.
+  _effects.Draw(_view, _stats);
 
   _hud.Draw(list, width, height, _stats);
   // Meshes no renderer holds any more (an old level's tiers) leave the GPU.
   if (++_frames % 300 == 0) _meshes.DropUnused();
 }
 
-void GlRenderer::DrawList(bool transparent) {
-  if (transparent) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-  } else {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+void GlRenderer::UploadInstances() {
+  _instances.resize(_draws.size());
+  for (size_t i = 0; i < _draws.size(); ++i) {
+    const Draw& d = _draws[i];
+    _instances[i] = {d.model, glm::transpose(glm::inverse(glm::mat3(d.model))), d.color};
   }
-  Color current{-1, -1, -1, -1};
-  const GpuMesh* bound = nullptr;
-  bool spriteMode = false;
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  const size_t bytes = _instances.size() * sizeof(Instance);
+  if (bytes > _instanceCapacity) {
+    _instanceCapacity = std::max(bytes, 2 * _instanceCapacity);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _instances.data());
+}
+
+void GlRenderer::PointInstances(size_t first) {
+  // The model matrix, the normal matrix and the colour of each piece come
+  // from the instance buffer, one entry per instance, starting at `first`.
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  const auto at = [first](size_t offset) {
+    return reinterpret_cast<const void*>(first * sizeof(Instance) + offset);
+  };
+  constexpr GLsizei stride = sizeof(Instance);
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(2 + c);
+    glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribDivisor(2 + c, 1);
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    glEnableVertexAttribArray(6 + c);
+    glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + c * sizeof(glm::vec3)));
+    glVertexAttribDivisor(6 + c, 1);
+  }
+  glEnableVertexAttribArray(9);
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+  glVertexAttribDivisor(9, 1);
+}
+
+void GlRenderer::DrawList() {
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glUniform1f(_uLit, 1);
-  for (const Draw& d : _draws) {
-    if ((d.color.a < 0.999f) != transparent) continue;
+  bool transparent = false, spriteMode = false;
+  const void* material = nullptr;
+  for (size_t first = 0; first < _draws.size();) {
+    const Draw& d = _draws[first];
+    size_t end = first + 1;
+    while (end < _draws.size() && _draws[end].transparent == d.transparent && _draws[end].sprite == d.sprite &&
+           _draws[end].material == d.material && _draws[end].mesh == d.mesh) {
+      ++end;
+    }
+    if (d.transparent != transparent) {
+      // See-through things blend over the solid scene and hide nothing.
+      transparent = d.transparent;
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
     if (d.sprite != spriteMode) {
       // Sprites are flat, unlit and seen from both sides.
       spriteMode = d.sprite;
@@ -239,22 +307,23 @@ void GlRenderer::DrawList(bool transparent) {
       }
       glUniform1f(_uLit, spriteMode ? 0.0f : 1.0f);
     }
-    if (!(d.color == current)) {
-      current = d.color;
-      glUniform4f(_uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-      ++_stats.colorChanges;
+    if (first == 0 || d.material != material) {
+      material = d.material;
+      ++_stats.materialChanges;
     }
-    if (d.mesh != bound) {
-      bound = d.mesh;
-      glBindVertexArray(d.mesh->vao);
-    }
-    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
-    glUniformMatrix4fv(_uModel, 1, GL_FALSE, &d.model[0][0]);
-    glUniformMatrix3fv(_uNormalMatrix, 1, GL_FALSE, &normal[0][0]);
-    glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(d.mesh->vao);
+    ++_stats.meshChanges;
+    PointInstances(first);
+    glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(end - first));
     ++_stats.drawCalls;
+    ++_stats.sceneDrawCalls;
+    _stats.sceneInstances += static_cast<int>(end - first);
+    _stats.sceneTriangles += static_cast<long>(end - first) * (d.mesh->indexCount / 3);
+    first = end;
   }
   glBindVertexArray(0);
+  glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }
 

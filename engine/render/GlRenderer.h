@@ -4,17 +4,21 @@
 // with simple directional and ambient light so the tiers read as solid,
 // sprites on top, then the HUD. The view comes from the scene's main camera
 // (the object tagged "MainCamera" and its Camera settings). Draws are sorted
-// so renderers that share a material and mesh follow each other. Needs a
-// current GL context; knows no window.
+// so renderers that share a material and mesh follow each other, and each
+// such run is one instanced draw call (the pieces' matrices and colours go
+// in an instance buffer), so a tall tower costs a few dozen draw calls, not
+// one per piece. Needs a current GL context; knows no window.
 //
-// Index: GlRenderer.cpp — Init, Render (camera, culling, sort, draw), the
-// offscreen target for hidden windows, ReadPixels.
+// Index: GlRenderer.cpp — Init, Render, Prepare (camera, culling, sort,
+// effects), Submit (clear, draws, effects, HUD), UploadInstances, DrawList,
+// the offscreen target for hidden windows, ReadPixels.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/CameraView.h"
+#include "engine/render/EffectsRenderer.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/HudRenderer.h"
@@ -42,9 +46,18 @@ class GlRenderer {
   /// Draws into an offscreen target instead of the window's back buffer
   /// (a hidden window's back buffer holds nothing reliable).
   void SetOffscreen(bool offscreen) { _offscreen = offscreen; }
-  /// Draws one frame of `scene` on a drawable of `width` × `height` pixels.
+  /// Draws one frame of `scene` on a drawable of `width` × `height` pixels:
+  /// Prepare, then Submit.
   void Render(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
               int width, int height);
+  /// The frame's work on the CPU: the camera, what is in sight, the draw
+  /// order, the effects' particles and ribbons. Issues no drawing (a mesh
+  /// seen for the first time is uploaded).
+  void Prepare(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
+               int width, int height);
+  /// Hands the prepared frame to GL: clear, the scene's instanced draws,
+  /// the effects, the HUD of `list`.
+  void Submit(const RenderList& list);
   /// The pixels of the frame drawn last, RGBA, bottom row first (before swap).
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
@@ -52,6 +65,8 @@ class GlRenderer {
   const CameraView& view() const { return _view; }
   /// What the frame drawn last took.
   const RenderStats& stats() const { return _stats; }
+  /// The particle and trail pass (advance it by the scaled frame time).
+  EffectsRenderer& effects() { return _effects; }
   /// The colour used when the scene has no sky material.
   Color defaultSky{0.55f, 0.7f, 0.85f, 1};
 
@@ -62,17 +77,32 @@ class GlRenderer {
     Color color;
     Matrix4 model;
     bool sprite;
+    bool transparent;
   };
-  void DrawList(bool transparent);
+  // What the instance buffer holds for each draw, in draw order.
+  struct Instance {
+    Matrix4 model;
+    glm::mat3 normal;
+    Color color;
+  };
+  // Alpha below this is drawn blended.
+  static constexpr float kOpaque = 0.999f;
+  void UploadInstances();
+  void PointInstances(size_t first);
+  void DrawList();
   void EnsureTarget(int width, int height);
 
   GlProgram _lit;
-  int _uModel = -1, _uViewProjection = -1, _uNormalMatrix = -1, _uColor = -1, _uLightDir = -1,
-      _uAmbient = -1, _uLit = -1, _uEye = -1, _uFogColor = -1, _uFogRange = -1;
+  int _uViewProjection = -1, _uLightDir = -1, _uAmbient = -1, _uLit = -1, _uEye = -1, _uFogColor = -1,
+      _uFogRange = -1;
   GpuMeshCache _meshes;
   GpuMesh _quad;
   HudRenderer _hud;
+  EffectsRenderer _effects;
   std::vector<Draw> _draws;
+  std::vector<Instance> _instances;
+  unsigned _instanceBuffer = 0;
+  size_t _instanceCapacity = 0;
   CameraView _view;
   RenderStats _stats;
   Color _sky;

@@ -4,14 +4,18 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/render/RenderList.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
+
+// [SECTION] Shaders ------------------------------------------------------------------
 
 namespace {
 
@@ -19,60 +23,93 @@ constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSampler;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out float vSampler;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vSampler = aSampler;
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// Output is premultiplied: the icon atlas is stored so, and text coverage
+// becomes alpha here.
 constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uAtlas;
+in float vSampler;
+uniform sampler2D uFont;
+uniform sampler2D uIcons;
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+  vec4 tint = vec4(vColor.rgb * vColor.a, vColor.a);
+  if (vSampler < 0.5) {
+    fragColor = tint * texture(uFont, vUv).r;
+  } else {
+    fragColor = tint * texture(uIcons, vUv);
+  }
 }
 )";
 
-constexpr int kFloatsPerVertex = 8;
+constexpr int kFloatsPerVertex = 9;
 constexpr int kAtlasPixels = 64;
+// Radial fills are cut in this many slices; a multiple of 8, so the corners
+// of a square picture fall on slice edges.
+constexpr int kRadialSlices = 64;
+constexpr float kTau = 6.28318531f;
+
+const Color kDimmed{1, 1, 1, 0.55f};
+const Color kHeld{0.78f, 0.78f, 0.78f, 1};
+
+Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void SetUpTexture() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
 
 }  // namespace
+
+// [SECTION] Init and textures --------------------------------------------------------
 
 HudRenderer::~HudRenderer() {
   if (_vao) glDeleteVertexArrays(1, &_vao);
   if (_vbo) glDeleteBuffers(1, &_vbo);
-  if (_texture) glDeleteTextures(1, &_texture);
+  if (_fontTexture) glDeleteTextures(1, &_fontTexture);
+  if (_iconTexture) glDeleteTextures(1, &_iconTexture);
 }
 
 bool HudRenderer::Init(std::string* error) {
   if (!_program.Build(kVertex, kFragment, error)) return false;
   _screenUniform = _program.Uniform("uScreen");
+  glUseProgram(_program.id());
+  glUniform1i(_program.Uniform("uFont"), kFont);
+  glUniform1i(_program.Uniform("uIcons"), kIcons);
+  glUseProgram(0);
+
   std::string fontError;
   const std::string file = FontAtlas::FindFont("DejaVu Sans:bold", &fontError);
   if (file.empty() || !_font.Load(file, kAtlasPixels, &fontError)) {
     spdlog::warn("[render] no HUD font ({}); texts are not drawn", fontError);
   }
-  glGenTextures(1, &_texture);
-  glBindTexture(GL_TEXTURE_2D, _texture);
+  glGenTextures(1, &_fontTexture);
+  glBindTexture(GL_TEXTURE_2D, _fontTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (_font.loaded()) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font.width(), _font.height(), 0, GL_RED,
                  GL_UNSIGNED_BYTE, _font.pixels().data());
   } else {
-    // Without a font the atlas is one white texel: rectangles still draw.
-    const uint8_t white = 255;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    const uint8_t none = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  SetUpTexture();
+  glGenTextures(1, &_iconTexture);
 
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vbo);
@@ -85,38 +122,164 @@ bool HudRenderer::Init(std::string* error) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
   glBindVertexArray(0);
-  _vertices.reserve(4096 * kFloatsPerVertex);
+  _vertices.reserve(8192 * kFloatsPerVertex);
   return true;
 }
 
-void HudRenderer::AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                          float v1, const Color& c) {
-  // Two triangles; v runs down the atlas while y runs up the screen.
-  const float quad[6][4] = {{x0, y0, u0, v1}, {x1, y0, u1, v1}, {x1, y1, u1, v0},
-                            {x0, y0, u0, v1}, {x1, y1, u1, v0}, {x0, y1, u0, v0}};
-  for (const auto& q : quad) _vertices.insert(_vertices.end(), {q[0], q[1], q[2], q[3], c.r, c.g, c.b, c.a});
+void HudRenderer::UploadIcons(const IconAtlas& icons) {
+  if (_uploaded == &icons && _uploadedVersion == icons.version()) return;
+  glBindTexture(GL_TEXTURE_2D, _iconTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, icons.width(), icons.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               icons.pixels().data());
+  SetUpTexture();
+  _uploaded = &icons;
+  _uploadedVersion = icons.version();
 }
 
-void HudRenderer::AddLine(std::string_view line, float x, float baseline, float size,
-                          const Color& c) {
+// [SECTION] Quads and fills -----------------------------------------------------------
+
+void HudRenderer::AddVertex(float x, float y, float u, float v, const Color& c, Sampler s) {
+  _vertices.insert(_vertices.end(), {x, y, u, v, c.r, c.g, c.b, c.a, static_cast<float>(s)});
+}
+
+void HudRenderer::AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                          float v1, const Color& c, Sampler s) {
+  // Two triangles; v runs down the atlas while y runs up the screen.
+  AddVertex(x0, y0, u0, v1, c, s);
+  AddVertex(x1, y0, u1, v1, c, s);
+  AddVertex(x1, y1, u1, v0, c, s);
+  AddVertex(x0, y0, u0, v1, c, s);
+  AddVertex(x1, y1, u1, v0, c, s);
+  AddVertex(x0, y1, u0, v0, c, s);
+}
+
+void HudRenderer::AddRadial(const PixelRect& r, float u0, float v0, float u1, float v1, float fill,
+                            const Color& c) {
+  // Slices from the middle to the rectangle's edge, clockwise from straight
+  // up, as far as the fill goes; each point takes the picture's texel there.
+  const float cx = r.centreX(), cy = r.centreY();
+  const float hw = r.width() * 0.5f, hh = r.height() * 0.5f;
+  const auto edge = [&](float angle, float& x, float& y) {
+    const float dx = std::sin(angle), dy = std::cos(angle);
+    const float reach = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e30f,
+                                 std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e30f);
+    x = cx + dx * reach;
+    y = cy + dy * reach;
+  };
+  const auto uv = [&](float x, float y, float& u, float& v) {
+    u = u0 + (x - r.x0) / r.width() * (u1 - u0);
+    v = v0 + (r.y1 - y) / r.height() * (v1 - v0);
+  };
+  const float end = kTau * fill;
+  float ax, ay, au, av;
+  edge(0, ax, ay);
+  uv(ax, ay, au, av);
+  float mu, mv;
+  uv(cx, cy, mu, mv);
+  for (int i = 1; i <= kRadialSlices; ++i) {
+    const float angle = std::min(kTau * static_cast<float>(i) / kRadialSlices, end);
+    float bx, by, bu, bv;
+    edge(angle, bx, by);
+    uv(bx, by, bu, bv);
+    AddVertex(cx, cy, mu, mv, c, kIcons);
+    AddVertex(ax, ay, au, av, c, kIcons);
+    AddVertex(bx, by, bu, bv, c, kIcons);
+    if (angle >= end) break;
+    ax = bx, ay = by, au = bu, av = bv;
+  }
+}
+
+void HudRenderer::AddSliced(const PixelRect& r, const Icon& icon, float corner, const Color& c) {
+  // Nine pieces: the corners keep their shape, the edges and middle stretch.
+  corner = std::min({corner, r.width() * 0.5f, r.height() * 0.5f});
+  const float w = static_cast<float>(_icons->width()), h = static_cast<float>(_icons->height());
+  const float pu0 = static_cast<float>(icon.x), pv0 = static_cast<float>(icon.y);
+  const float size = static_cast<float>(icon.size), b = static_cast<float>(icon.border);
+  const float xs[4] = {r.x0, r.x0 + corner, r.x1 - corner, r.x1};
+  const float ys[4] = {r.y0, r.y0 + corner, r.y1 - corner, r.y1};
+  const float us[4] = {(pu0 + 0.5f) / w, (pu0 + b) / w, (pu0 + size - b) / w, (pu0 + size - 0.5f) / w};
+  // Bottom to top on screen is bottom to top of the cell.
+  const float vs[4] = {(pv0 + size - 0.5f) / h, (pv0 + size - b) / h, (pv0 + b) / h, (pv0 + 0.5f) / h};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      AddQuad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j], c, kIcons);
+    }
+  }
+}
+
+void HudRenderer::AddImage(const Image& image, PixelRect r, const Color& c, float scale) {
+  const float fill = image.fillAmount();
+  if (fill <= 0 || r.width() <= 0 || r.height() <= 0) return;
+  const Icon* icon = nullptr;
+  if (!image.sprite.empty()) {
+    icon = _icons->Find(image.sprite);
+    if (!icon) {
+      // A picture the atlas lacks is reported once and left out, rather
+      // than drawn as a blank square.
+      if (_missing.insert(image.sprite).second) {
+        spdlog::warn("[render] no picture \"{}\" for {}", image.sprite, image.gameObject().name());
+      }
+      return;
+    }
+  }
+  if (image.preserveAspect) {
+    const float side = std::min(r.width(), r.height());
+    const float cx = r.centreX(), cy = r.centreY();
+    r = {cx - side * 0.5f, cy - side * 0.5f, cx + side * 0.5f, cy + side * 0.5f};
+  }
+  const float w = static_cast<float>(_icons->width()), h = static_cast<float>(_icons->height());
+  float u0, v0, u1, v1;
+  if (icon) {
+    // Half a texel in from the cell's edge: filtering never reaches the next cell.
+    u0 = (static_cast<float>(icon->x) + 0.5f) / w;
+    v0 = (static_cast<float>(icon->y) + 0.5f) / h;
+    u1 = (static_cast<float>(icon->x + icon->size) - 0.5f) / w;
+    v1 = (static_cast<float>(icon->y + icon->size) - 0.5f) / h;
+  } else {
+    u0 = u1 = _icons->whiteX() / w;
+    v0 = v1 = _icons->whiteY() / h;
+  }
+  const bool sliced = icon && icon->border > 0 && image.corner > 0;
+
+  if (fill < 1 && image.fill() == Image::Fill::Radial) {
+    AddRadial(r, u0, v0, u1, v1, fill, c);
+  } else if (fill < 1 && sliced) {
+    // A stretched bar grows with round ends rather than being cut off.
+    r.x1 = r.x0 + r.width() * fill;
+    AddSliced(r, *icon, image.corner * scale, c);
+  } else if (sliced) {
+    AddSliced(r, *icon, image.corner * scale, c);
+  } else {
+    const float x1 = r.x0 + r.width() * fill;
+    AddQuad(r.x0, r.y0, x1, r.y1, u0, v0, u0 + (u1 - u0) * fill, v1, c, kIcons);
+  }
+}
+
+// [SECTION] Text --------------------------------------------------------------------
+
+void HudRenderer::AddLine(std::string_view line, float x, float baseline, float size, const Color& c) {
   for (size_t at = 0; at < line.size();) {
     const Glyph& g = _font.Find(FontAtlas::NextCodepoint(line, at));
     if (g.width > 0) {
       const float gx = x + static_cast<float>(g.bearingX) * size;
       const float top = baseline + static_cast<float>(g.bearingY) * size;
-      AddQuad(gx, top - static_cast<float>(g.height) * size, gx + static_cast<float>(g.width) * size,
-              top, g.u0, g.v0, g.u1, g.v1, c);
+      AddQuad(gx, top - static_cast<float>(g.height) * size, gx + static_cast<float>(g.width) * size, top,
+              g.u0, g.v0, g.u1, g.v1, c, kFont);
     }
     x += g.advance * size;
   }
 }
 
-void HudRenderer::AddText(const Text& text, float x0, float y0, float x1, float y1, float scale) {
+void HudRenderer::AddText(const Text& text, const PixelRect& r, float scale, const Color& color) {
   const std::string& s = text.text();
-  if (s.empty() || !_font.loaded()) return;
+  if (s.empty() || !_font.loaded() || color.a <= 0) return;
   float size = text.fontSize * scale / static_cast<float>(_font.pixelSize());
-  const float maxWidth = std::max(x1 - x0, 1.0f);
+  const float maxWidth = std::max(r.width(), 1.0f);
 
   // Greedy wrap: words join the line while it fits; authored line breaks
   // always break.
@@ -142,42 +305,62 @@ void HudRenderer::AddText(const Text& text, float x0, float y0, float x1, float 
   }
   // A single word wider than the rectangle shrinks the text instead.
   float widest = 0;
-  for (auto [a, b] : _lines) widest = std::max(widest, _font.Measure(std::string_view(s).substr(a, b - a)));
+  for (auto [a, b] : _lines) widest = std::max(widest, _font.Measure(all.substr(a, b - a)));
   if (widest * size > maxWidth) size = maxWidth / widest;
 
   const float lineHeight = _font.lineHeight() * size;
   const float cap = _font.capHeight() * size;
   const float block = cap + lineHeight * static_cast<float>(_lines.size() - 1);
-  float baseline = (y0 + y1) * 0.5f + block * 0.5f - cap;
+  float baseline = r.centreY() + block * 0.5f - cap;
   const float shadow = std::max(1.0f, 2.5f * size * static_cast<float>(_font.pixelSize()) / 40.0f);
-  const Color shade{0, 0, 0, 0.35f * text.color.a};
+  const Color shade{0, 0, 0, 0.35f * color.a};
   for (auto [a, b] : _lines) {
-    std::string_view line = std::string_view(s).substr(a, b - a);
-    const float x = (x0 + x1) * 0.5f - _font.Measure(line) * size * 0.5f;
+    std::string_view line = all.substr(a, b - a);
+    const float x = r.centreX() - _font.Measure(line) * size * 0.5f;
     AddLine(line, x + shadow * 0.6f, baseline - shadow, size, shade);
-    AddLine(line, x, baseline, size, text.color);
+    AddLine(line, x, baseline, size, color);
     baseline -= lineHeight;
   }
 }
 
+// [SECTION] Draw --------------------------------------------------------------------
+
+Color HudRenderer::StateTint(const ScreenRect& rect) {
+  // The nearest button at or above the element decides.
+  for (const Transform* t = &rect.transform(); t; t = t->parent()) {
+    if (const auto* button = t->object().GetComponent<Button>(); button && button->enabled()) {
+      if (!button->interactable) return kDimmed;
+      return button->pressed() ? kHeld : Color{1, 1, 1, 1};
+    }
+  }
+  return {1, 1, 1, 1};
+}
+
 void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStats& stats) {
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
+  stats.hudQuads = 0;
+  if (list.screenRects().empty()) return;
+  const UiCanvas canvas = UiCanvas::ForWindow(static_cast<float>(width), static_cast<float>(height));
+  _icons = list.screenRects().front()->scene().GetService<IconAtlas>();
+  if (!_icons) {
+    if (!_builtIn) _builtIn = std::make_unique<IconAtlas>();
+    _icons = _builtIn.get();
+  }
+  UploadIcons(*_icons);
+
   _vertices.clear();
   _sorted.assign(list.screenRects().begin(), list.screenRects().end());
-  std::sort(_sorted.begin(), _sorted.end(), [](const ScreenRect* a, const ScreenRect* b) {
-    if (a->drawOrder != b->drawOrder) return a->drawOrder < b->drawOrder;
-    return a->gameObject().id() < b->gameObject().id();
-  });
+  std::sort(_sorted.begin(), _sorted.end(),
+            [](const ScreenRect* a, const ScreenRect* b) { return ScreenRect::DrawsBefore(*a, *b); });
   for (const ScreenRect* rect : _sorted) {
     const Object& o = rect->gameObject();
-    const float x0 = rect->anchorMin.x * w, y0 = rect->anchorMin.y * h;
-    const float x1 = rect->anchorMax.x * w, y1 = rect->anchorMax.y * h;
+    const PixelRect r = rect->Layout(canvas);
+    const Color tint = StateTint(*rect);
     if (const auto* image = o.GetComponent<Image>(); image && image->enabled() && image->color.a > 0) {
-      const float fill = x0 + (x1 - x0) * image->fillAmount();
-      if (fill > x0) AddQuad(x0, y0, fill, y1, _font.whiteU(), _font.whiteV(), _font.whiteU(), _font.whiteV(), image->color);
+      AddImage(*image, r, Multiply(image->color, tint), canvas.scale);
     }
-    if (const auto* text = o.GetComponent<Text>(); text && text->enabled()) AddText(*text, x0, y0, x1, y1, scale);
+    if (const auto* text = o.GetComponent<Text>(); text && text->enabled()) {
+      AddText(*text, r, canvas.scale, Multiply(text->color, tint));
+    }
   }
   if (_vertices.empty()) return;
 
@@ -192,15 +375,19 @@ void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStat
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(_program.id());
-  glUniform2f(_screenUniform, w, h);
+  glUniform2f(_screenUniform, static_cast<float>(width), static_cast<float>(height));
+  glActiveTexture(GL_TEXTURE0 + kFont);
+  glBindTexture(GL_TEXTURE_2D, _fontTexture);
+  glActiveTexture(GL_TEXTURE0 + kIcons);
+  glBindTexture(GL_TEXTURE_2D, _iconTexture);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, _texture);
   glBindVertexArray(_vao);
   const int vertexCount = static_cast<int>(_vertices.size() / kFloatsPerVertex);
   glDrawArrays(GL_TRIANGLES, 0, vertexCount);
   glBindVertexArray(0);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   ++stats.drawCalls;
   stats.hudQuads = vertexCount / 6;
 }

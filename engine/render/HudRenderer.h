@@ -1,10 +1,17 @@
 #pragma once
-// Draws the HUD over the scene: every active ScreenRect's Image (a tinted
-// rectangle, filled from the left by its fill amount) and Text (wrapped to
-// the rectangle, centred, with a soft shadow so it reads on light skies).
-// All of it goes out in one draw call from one atlas texture. Font sizes are
-// authored for a 540 × 960 window and scale with the window.
+// Draws the UI over the scene: every active ScreenRect's Image (a picture
+// from the icon atlas or a plain rectangle, tinted; stretched panels keep
+// their round corners; a fill below 1 grows from the left or sweeps round
+// clockwise from the top) and Text (wrapped to the rectangle, centred, with a
+// soft shadow so it reads on light skies). Whatever lies inside a button is
+// drawn dimmed while the button is not interactable and darker while it is
+// held. All of it goes out in one draw call from two textures: the font's
+// coverage and the icon atlas. Sizes are authored in UI units (ScreenRect.h).
+//
+// Index: HudRenderer.cpp — shaders, Init, textures, quads and fills, text, Draw.
 
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,19 +19,21 @@
 #include "engine/core/Math.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/IconAtlas.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/ScreenRect.h"
 
 namespace engine {
 
 class RenderList;
-class ScreenRect;
+class Image;
 class Text;
 
-/// The HUD pass.
+/// The UI pass.
 class HudRenderer {
  public:
-  /// The window size the authored font sizes are meant for.
-  static constexpr float kReferenceWidth = 540, kReferenceHeight = 960;
+  /// The window size the authored sizes are meant for.
+  static constexpr float kReferenceWidth = UiCanvas::kReferenceWidth, kReferenceHeight = UiCanvas::kReferenceHeight;
 
   HudRenderer() = default;
   HudRenderer(const HudRenderer&) = delete;
@@ -34,22 +43,38 @@ class HudRenderer {
   /// Makes the program and buffers and loads the font; a missing font is
   /// logged once and leaves texts undrawn (false only for GL faults).
   bool Init(std::string* error);
-  /// Draws the HUD of `list` on a drawable of that size.
+  /// Draws the UI of `list` on a drawable of that size. The pictures come
+  /// from the scene's IconAtlas service, else from a built-in atlas.
   void Draw(const RenderList& list, int width, int height, RenderStats& stats);
   /// Whether texts can be drawn.
   bool hasFont() const { return _font.loaded(); }
 
+  /// The tint a button's state lays over what lies inside it (white: none).
+  static Color StateTint(const ScreenRect& rect);
+
  private:
+  enum Sampler : int { kFont = 0, kIcons = 1 };
+  void UploadIcons(const IconAtlas& icons);
+  void AddVertex(float x, float y, float u, float v, const Color& c, Sampler s);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-               const Color& c);
-  void AddText(const Text& text, float x0, float y0, float x1, float y1, float scale);
+               const Color& c, Sampler s);
+  void AddImage(const Image& image, PixelRect r, const Color& c, float scale);
+  void AddRadial(const PixelRect& r, float u0, float v0, float u1, float v1, float fill, const Color& c);
+  void AddSliced(const PixelRect& r, const Icon& icon, float corner, const Color& c);
+  void AddText(const Text& text, const PixelRect& r, float scale, const Color& c);
   void AddLine(std::string_view line, float x, float baseline, float size, const Color& c);
 
   FontAtlas _font;
   GlProgram _program;
-  unsigned _vao = 0, _vbo = 0, _texture = 0;
+  unsigned _vao = 0, _vbo = 0, _fontTexture = 0, _iconTexture = 0;
   size_t _bufferBytes = 0;
   int _screenUniform = -1;
+  // The atlas the icon texture holds now, and at which version.
+  const IconAtlas* _uploaded = nullptr;
+  unsigned _uploadedVersion = 0;
+  const IconAtlas* _icons = nullptr;  // the atlas of the frame being drawn
+  std::unique_ptr<IconAtlas> _builtIn;
+  std::set<std::string, std::less<>> _missing;  // sprite names already reported
   std::vector<float> _vertices;
   std::vector<ScreenRect*> _sorted;
   std::vector<std::pair<size_t, size_t>> _lines;

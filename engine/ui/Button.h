@@ -1,5 +1,7 @@
 #pragma once
-// A button: answers a click or tap when interactable.
+// A button: answers a click or tap when interactable. The UI's event system
+// clicks it when a press that began on it is released on it; code (a bot, a
+// test) may click it directly.
 
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@ namespace engine {
 class Button : public ComponentT<Button> {
  public:
   static constexpr const char* kTypeName = "Button";
+  /// A button that is not interactable looks dimmed and ignores presses.
   bool interactable = true;
   /// Names of the operations this control runs, authored as
   /// "Component.Operation" (the game binds them to code at load).
@@ -26,10 +29,19 @@ class Button : public ComponentT<Button> {
     for (auto& h : handlers) h();
     return true;
   }
+  /// Held down by the pointer, which is over it now (drawn darker).
+  bool pressed() const { return _pressed; }
+  /// Set by the event system.
+  void SetPressed(bool on) { _pressed = on; }
+
   void VisitFields(FieldVisitor& v) override {
     v.Field("interactable", interactable);
     v.Field("onClick", onClick);
   }
+  void OnDisable() override { _pressed = false; }
+
+ private:
+  bool _pressed = false;
 };
 
 }  // namespace engine

@@ -9,14 +9,18 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiAppear.h"
+#include "engine/ui/UiEventSystem.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Animator.h"
+#include "engine/render/EffectsFlight.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/IconAtlas.h"
 #include "engine/render/ScreenRect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -29,6 +33,10 @@
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
 #include "gyrel/view/ui/UIController.h"
+#include "gyrel/view/ui/GyrelRenderer.h"
+#include "gyrel/view/diagnostics/DeveloperOverlay.h"
+#include "gyrel/view/diagnostics/FpsCounterComponent.h"
+#include "gyrel/view/diagnostics/TakeScreenShot.h"
 
 namespace gyrel {
 
@@ -266,6 +274,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<UIController>();
   registry.Register<BallMaterialApplier>();
   registry.Register<GyrelMaterialApplier>();
+  registry.Register<GyrelRenderer>();
+  registry.Register<FpsCounterComponent>();
+  registry.Register<takeScreenShot>();
+  registry.Register<DeveloperOverlay>();
   registry.Register<engine::Text>();
   registry.Register<engine::Image>();
   registry.Register<engine::Button>();
@@ -278,9 +290,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<engine::ParticleEmitter>();
   registry.Register<engine::TrailRenderer>();
   registry.Register<engine::Animator>();
+  registry.Register<engine::EffectsFlight>();
   registry.Register<engine::MeshRenderer>();
   registry.Register<engine::SpriteRenderer>();
   registry.Register<engine::ScreenRect>();
+  registry.Register<engine::UiEventSystem>();
+  registry.Register<engine::UiAppear>();
   RegisterPieceComponents(registry);
 }
 
@@ -341,6 +356,13 @@ void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Sc
   root->AdmobConfig = &content.admob;
   if (auto* gc = FindComponent<GameController>(scene, roots)) gc->privacyUrl = content.settings.privacyUrl;
   if (auto* skins = FindComponent<BallMaterialApplier>(scene, roots)) skins->ballSkins = content.skins;
+  // Each skin's button shows a ball drawn in that skin's colours (only where
+  // something draws the UI).
+  if (auto* icons = scene.GetService<engine::IconAtlas>()) {
+    for (const BallSkinAsset& s : content.skins) {
+      if (!s.icon.empty()) icons->AddBall(s.icon, s.ballColor, s.trailColor, s.flareColors[1]);
+    }
+  }
   if (auto* themes = FindComponent<GyrelMaterialApplier>(scene, roots)) themes->themes = content.themes;
   auto* game = FindComponent<GameController>(scene, roots);
   auto* ui = FindComponent<UIController>(scene, roots);

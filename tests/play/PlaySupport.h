@@ -23,6 +23,7 @@
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "gyrel/view/ball/BallController.h"
@@ -181,15 +182,20 @@ struct Game {
 /// The piece of a test tier that lies under the ball.
 enum class Under { Wall, Obstacle, Boost, Breakable, Gap };
 
+/// How far the test tier's pieces are turned from yaw 0: an unturned test tier
+/// (the fresh start tier of a revive) has the middle of its wall under the
+/// ball, never the edge between two pieces.
+inline constexpr float kTestTierTurn = 150;
+
 /// A tier's yaw that puts `kind` under the ball. Each piece of the test tier
 /// covers 60° of yaw; the ball sits at yaw 180 of an unturned tier (its −x side).
 inline float YawFor(Under kind) {
   switch (kind) {
-    case Under::Wall: return 180 - 30;
-    case Under::Obstacle: return 180 - 90;
-    case Under::Boost: return 180 - 150;
-    case Under::Breakable: return 180 - 210;
-    case Under::Gap: return 180 - 300;
+    case Under::Wall: return 180 - 30 - kTestTierTurn;
+    case Under::Obstacle: return 180 - 90 - kTestTierTurn;
+    case Under::Boost: return 180 - 150 - kTestTierTurn;
+    case Under::Breakable: return 180 - 210 - kTestTierTurn;
+    case Under::Gap: return 180 - 300 - kTestTierTurn;
   }
   return 0;
 }
@@ -197,15 +203,16 @@ inline float YawFor(Under kind) {
 /// One tier with a wall, an obstacle, a boost and a breakable piece of 60°
 /// each, and a gap of 120°.
 inline json TestTier(const json& obstacleMotion = nullptr) {
-  json obstacle = {{"kind", "obstacle"}, {"from", 60}, {"sweep", 60}};
+  const float t = kTestTierTurn;
+  json obstacle = {{"kind", "obstacle"}, {"from", t + 60}, {"sweep", 60}};
   if (!obstacleMotion.is_null()) obstacle["motion"] = obstacleMotion;
   return {{"name", "test_tier"},
           {"pieces",
-           {{{"kind", "wall"}, {"from", 0}, {"sweep", 60}},
+           {{{"kind", "wall"}, {"from", t}, {"sweep", 60}},
             obstacle,
-            {{"kind", "boost"}, {"from", 120}, {"sweep", 60}},
-            {{"kind", "breakable"}, {"from", 180}, {"sweep", 60}},
-            {{"kind", "gap"}, {"from", 240}, {"sweep", 120}}}}};
+            {{"kind", "boost"}, {"from", t + 120}, {"sweep", 60}},
+            {{"kind", "breakable"}, {"from", t + 180}, {"sweep", 60}},
+            {{"kind", "gap"}, {"from", t + 240}, {"sweep", 120}}}}};
 }
 
 /// Content edit: every level is `tiers` test tiers, and let-go mode is set as asked.
@@ -269,6 +276,33 @@ class StepProbe final : public engine::ComponentT<StepProbe> {
     if (onStep) onStep();
   }
 };
+
+/// Holds the time scale at `s` for the next 100 real seconds: a timed
+/// slow-down towards `s` from `s` leaves the smoothed scale exactly where it
+/// is, frame after frame, without pausing the game.
+inline void HoldTimeScale(Game& game, float s) {
+  game.timeSlow().SlowDownTimeFor(100, s);
+  game.time().SetTimeScale(s);
+}
+
+// --- The thumb ------------------------------------------------------------------
+
+/// Input for one frame: the pointer goes down at (x, y) pixels.
+inline std::function<void(engine::Input&)> Press(float x, float y) {
+  return [=](engine::Input& in) { in.PointerPress({x, y, 0}); };
+}
+/// Input for one frame: the held pointer moves to (x, y).
+inline std::function<void(engine::Input&)> DragTo(float x, float y) {
+  return [=](engine::Input& in) { in.PointerMove({x, y, 0}); };
+}
+/// Input for one frame: the pointer goes up at (x, y).
+inline std::function<void(engine::Input&)> Release(float x, float y) {
+  return [=](engine::Input& in) { in.PointerRelease({x, y, 0}); };
+}
+/// Input for one frame: a key goes down.
+inline std::function<void(engine::Input&)> KeyDown(engine::Key key) {
+  return [=](engine::Input& in) { in.KeyPress(key); };
+}
 
 /// Adds a probe on an object of its own.
 inline StepProbe& AddStepProbe(Game& game, int order, std::function<void()> onStep) {

@@ -60,11 +60,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   w->_vsync = SDL_GL_SetSwapInterval(1) == 0;
   if (!w->_vsync) spdlog::info("[window] no vsync here ({}); the game paces itself", SDL_GetError());
   Application::SetHooks({[](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }});
+  w->_rumble = std::make_unique<SdlRumble>();
+  Rumble::Install(w->_rumble.get());
   return w;
 }
 
 SdlWindow::~SdlWindow() {
   Application::SetHooks({});
+  Rumble::Install(nullptr);
+  _rumble.reset();
   if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
   if (_window) SDL_DestroyWindow(_window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

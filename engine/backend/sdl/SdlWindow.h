@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/SdlRumble.h"
 #include "engine/backend/sdl/WindowEvents.h"
 
 struct SDL_Window;
@@ -58,6 +59,8 @@ class SdlWindow {
   bool _fullscreen = false;
   long long _finger = -1;  // the touch that is the primary pointer, or −1
   bool _mouseHeld = false;
+  // The pad's rumble, installed as the engine's rumble while the window is open.
+  std::unique_ptr<SdlRumble> _rumble;
 };
 
 }  // namespace engine

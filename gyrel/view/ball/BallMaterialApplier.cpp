@@ -5,11 +5,35 @@
 #include "engine/app/Trace.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace gyrel {
 
+void BallMaterialApplier::VisitFields(engine::FieldVisitor& v) {
+  v.Ref("ballRenderer", ballRenderer);
+  v.RefList("trailRenderers", trailRenderers);
+  v.Ref("splashDecalParticle", splashDecalParticle);
+  v.Ref("bounceEffectParticles", bounceEffectParticles);
+  v.Ref("explosionRenderer", explosionRenderer);
+  v.Ref("explosionFlareRenderer", explosionFlareRenderer);
+  v.RefList("explosionTrailRenderers", explosionTrailRenderers);
+  v.RefList("fractureMeshes", fractureMeshes);
+}
+
+std::string BallMaterialApplier::CheckAuthored() const {
+  if (!ballRenderer) return "the skin applier needs the ball's mesh renderer (ballRenderer)";
+  if (!splashDecalParticle || !bounceEffectParticles || !explosionRenderer || !explosionFlareRenderer) {
+    return "the skin applier needs the splash, bounce, explosion and flare emitters "
+           "(splashDecalParticle, bounceEffectParticles, explosionRenderer, explosionFlareRenderer)";
+  }
+  return {};
+}
+
 void BallMaterialApplier::Awake() {
   engine::View::Awake();
+  // The emitters are their own main settings: nothing more to cache.
   SortBallSkins();
 }
 
@@ -26,12 +50,39 @@ std::vector<bool> BallMaterialApplier::UpdateConditions(int score, int level) co
   return gyrel::UpdateConditions(skins, score, level);
 }
 
+std::string BallMaterialApplier::MaterialName(const BallSkinAsset& skin) {
+  return std::string(kBallMaterial) + "." + skin.skin.name;
+}
+
 void BallMaterialApplier::ApplySkin(const BallSkinAsset& skin) {
   _applied = &skin;
-  // The ball's shared material wears the skin's colour, when the scene draws.
+  // The skin's ball material, made in the scene's library (when the scene
+  // draws) and coloured as the skin says.
+  const std::string material = MaterialName(skin);
   if (auto* materials = scene().GetService<engine::MaterialLibrary>()) {
-    materials->SetColor(kBallMaterial, skin.ballColor);
+    materials->SetColor(material, skin.ballColor);
   }
+  if (ballRenderer) ballRenderer->SetMaterialName(material);
+  for (engine::MeshRenderer* m : fractureMeshes) {
+    if (m) m->SetMaterialName(material);
+  }
+  for (engine::TrailRenderer* t : trailRenderers) {
+    if (t) t->color = skin.trailColor;
+  }
+  for (engine::TrailRenderer* t : explosionTrailRenderers) {
+    if (t) t->color = skin.trailColor;
+  }
+  // Each emitter starts its particles at random between the first two colour
+  // keys of the skin's gradient for it.
+  const auto startBetween = [](engine::ParticleEmitter* e, const engine::Color (&colors)[2]) {
+    if (!e) return;
+    e->startColorMin = colors[0];
+    e->startColorMax = colors[1];
+  };
+  startBetween(splashDecalParticle, skin.splashColors);
+  startBetween(bounceEffectParticles, skin.bounceColors);
+  startBetween(explosionRenderer, skin.flareColors);
+  startBetween(explosionFlareRenderer, skin.flareColors);
   engine::Trace::Get().Emit("skin_applied", {{"skin", skin.skin.name}});
 }
 

@@ -79,6 +79,9 @@ void GameController::NextLevel() {
   ClearLevel();
   LevelModel->SetCurrentLevel(LevelModel->GetCurrentLevel() + 1);
   CreateLevel();
+  // The bar never moves backwards, so the new tower starts it from empty
+  // again (else it would stay full from the level just finished).
+  _uiController->ResetProgressBar();
   ShowInterstitial(true);
   CheckAdStates(3);
   ShowBanner();

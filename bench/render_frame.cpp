@@ -1,0 +1,194 @@
+// Drawing one frame of a 50-tier tower with the ball's effects playing: the
+// CPU time the renderer takes to cull, sort and hand its draw calls to GL
+// (the pictures themselves are finished outside the measured time), and how
+// many draw calls, pieces, material and mesh changes a frame has. Needs an
+// X display for its hidden window (run under xvfb-run -a).
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Autoplay.h"
+#include "app/GameSession.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Object.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/TrailRenderer.h"
+#include "gyrel/view/ball/BallController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The game in a hidden window, drawn offscreen as screenshot runs do, with
+// every level a tower of `tiers` tiers.
+struct Presentation {
+  std::string root;
+  std::unique_ptr<engine::SdlWindow> window;
+  engine::GlRenderer renderer;
+  engine::MaterialLibrary materials;
+  engine::RenderList list;
+  std::unique_ptr<gyrel::app::GameSession> session;
+  std::unique_ptr<gyrel::app::Autoplay> bot;
+  std::string error;
+  int width = 540, height = 960;
+
+  explicit Presentation(int tiers) {
+    engine::WindowSettings ws;
+    ws.width = width;
+    ws.height = height;
+    ws.hidden = true;
+    window = engine::SdlWindow::Open(ws, &error);
+    if (!window) return;
+    renderer.SetOffscreen(true);
+    if (!renderer.Init(&error)) {
+      window.reset();
+      return;
+    }
+    std::string tmpl = (fs::temp_directory_path() / "gyrel-bench-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
+    fs::copy(fs::path(GYREL_SOURCE_DIR) / "data", root + "/data", fs::copy_options::recursive);
+    nlohmann::json levels;
+    std::ifstream(root + "/data/levels.json") >> levels;
+    nlohmann::json path = nlohmann::json::array({"Start"});
+    for (int i = 1; i < tiers; ++i) path.push_back(i % 3 ? "Normal" : "Hard");
+    for (auto& level : levels["levels"]) level["GyrelPath"] = path;
+    std::ofstream(root + "/data/levels.json") << levels.dump();
+    fs::create_directories(root + "/save");
+    gyrel::app::SessionConfig config;
+    config.contentDir = root + "/data";
+    config.saveFolder = root + "/save";
+    config.seed = 1;
+    session = std::make_unique<gyrel::app::GameSession>(config);
+    session->scene().SetService(&materials);
+    session->scene().SetService(&list);
+    session->Load();
+    bot = std::make_unique<gyrel::app::Autoplay>(*session);
+    // Into the run, past the start's slow motion, with the effects going.
+    for (int i = 0; i < 120; ++i) {
+      Step();
+      Draw();
+      glFinish();
+    }
+  }
+
+  // Super speed with its ball and environment effects, the trails laying
+  // segments and every emitter in sight playing.
+  void EffectsOn() {
+    auto* ball = session->Find<gyrel::BallController>();
+    if (ball && ball->IsGamePlaying() && !ball->_isSuperSpeedActive) {
+      ball->_multiplier = 3;
+      ball->_isSuperSpeedActive = true;
+      ball->UpdateSuperSpeedEffect();
+    }
+    for (engine::Renderer* r : list.renderers()) {
+      if (auto* e = dynamic_cast<engine::ParticleEmitter*>(r)) {
+        if (!e->isPlaying()) e->Play();
+      } else if (auto* t = dynamic_cast<engine::TrailRenderer*>(r)) {
+        t->emitting = true;
+      }
+    }
+  }
+
+  void Step() {
+    EffectsOn();
+    session->RunFrame([this](engine::Input& input) { bot->Feed(input); });
+  }
+
+  void Draw() {
+    renderer.effects().Advance(session->scene().time().deltaTime());
+    renderer.Render(session->scene(), list, &materials, width, height);
+  }
+
+  ~Presentation() {
+    bot.reset();
+    if (session) {
+      session->scene().SetService<engine::RenderList>(nullptr);
+      session->scene().SetService<engine::MaterialLibrary>(nullptr);
+    }
+    session.reset();
+    if (!root.empty()) fs::remove_all(root);
+  }
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(i), v.end());
+  return v[i];
+}
+
+void DrawFrame(benchmark::State& state) {
+  Presentation p(static_cast<int>(state.range(0)));
+  if (!p.window) {
+    state.SkipWithError(("no GL window (run under xvfb-run -a): " + p.error).c_str());
+    return;
+  }
+  std::vector<double> cpu, prepare, submit, wall;
+  for (auto* v : {&cpu, &prepare, &submit, &wall}) v->reserve(static_cast<size_t>(state.max_iterations));
+  double draws = 0, sceneDraws = 0, pieces = 0, triangles = 0, materialChanges = 0, meshChanges = 0, culled = 0;
+  for (auto _ : state) {
+    // The game's frame and the GPU's work stay outside the measured time.
+    p.Step();
+    glFinish();
+    p.renderer.effects().Advance(p.session->scene().time().deltaTime());
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuSeconds();
+    p.renderer.Prepare(p.session->scene(), p.list, &p.materials, p.width, p.height);
+    const double c1 = ThreadCpuSeconds();
+    p.renderer.Submit(p.list);
+    const double c2 = ThreadCpuSeconds();
+    const auto w1 = std::chrono::steady_clock::now();
+    glFinish();
+    state.SetIterationTime(c2 - c0);
+    cpu.push_back(c2 - c0);
+    prepare.push_back(c1 - c0);
+    submit.push_back(c2 - c1);
+    wall.push_back(std::chrono::duration<double>(w1 - w0).count());
+    const engine::RenderStats& s = p.renderer.stats();
+    draws += s.drawCalls;
+    sceneDraws += s.sceneDrawCalls;
+    pieces += s.sceneInstances;
+    triangles += static_cast<double>(s.sceneTriangles);
+    materialChanges += s.materialChanges;
+    meshChanges += s.meshChanges;
+    culled += s.culled;
+  }
+  const double n = static_cast<double>(cpu.size());
+  state.counters["tiers"] = static_cast<double>(state.range(0));
+  // CPU of the calling thread: all of it, the renderer's own preparation,
+  // and the hand-over to GL (with Mesa's software driver this includes its
+  // vertex and binning stages, which a GPU does itself).
+  state.counters["cpu_median_us"] = Percentile(cpu, 0.5) * 1e6;
+  state.counters["cpu_p95_us"] = Percentile(cpu, 0.95) * 1e6;
+  state.counters["prepare_median_us"] = Percentile(prepare, 0.5) * 1e6;
+  state.counters["submit_median_us"] = Percentile(submit, 0.5) * 1e6;
+  state.counters["wall_median_us"] = Percentile(wall, 0.5) * 1e6;
+  state.counters["draw_calls"] = draws / n;
+  state.counters["scene_draw_calls"] = sceneDraws / n;
+  state.counters["scene_pieces"] = pieces / n;
+  state.counters["scene_triangles"] = triangles / n;
+  state.counters["material_changes"] = materialChanges / n;
+  state.counters["mesh_changes"] = meshChanges / n;
+  state.counters["culled"] = culled / n;
+}
+
+}  // namespace
+
+BENCHMARK(DrawFrame)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1500)->Repetitions(3);

@@ -1,0 +1,130 @@
+// The game played by its bot from the command line, read back from the
+// trace: it gets through levels, every tier it falls through scores by the
+// multiplier table, the totals add up from the start of each run, and the
+// ball dies only on an obstacle touched outside a boost and super speed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Support.h"
+
+using gyrel::test::TempDir;
+using nlohmann::json;
+
+namespace {
+
+int RunGyrel(const std::string& args, std::string* output) {
+  const std::string cmd = std::string(GYREL_EXE) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<json> ReadTrace(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<json> out;
+  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+  return out;
+}
+
+// Points for a tier fallen through at each multiplier, outside a boost.
+const std::map<int, int> kPointsByMultiplier = {{0, 5}, {1, 10}, {2, 25}, {3, 50}};
+
+}  // namespace
+
+TEST(AutoplayRun, TheBotFinishesLevelsAndEveryScoreAndDeathFollowsTheRules) {
+  TempDir dir;
+  const std::string trace = dir.path() + "/t.jsonl";
+  std::string output;
+  const int code = RunGyrel("--headless --autoplay --seed 1 --frames 30000 --trace " + trace +
+                                " --save-dir " + dir.path() + "/save",
+                            &output);
+  ASSERT_EQ(code, 0) << output;
+  const std::vector<json> events = ReadTrace(trace);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back()["event"], "quit");
+  EXPECT_EQ(events.back()["frames"], 30000);
+
+  // What the ball should hold, followed event by event.
+  int total = 0, multiplier = 0, boost = 0;
+  std::vector<int> finished;
+  int scores = 0, deaths = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const json& e = events[i];
+    const std::string name = e["event"];
+    SCOPED_TRACE(e.dump());
+    if (name == "ball_start") {
+      // A run starts from the saved total, at multiplier 0, without a boost.
+      total = e["score"];
+      multiplier = boost = 0;
+    } else if (name == "ball_revived") {
+      EXPECT_EQ(e["score"], total);  // a revive keeps the run's points
+      multiplier = boost = 0;
+    } else if (name == "bounce" || name == "level_end") {
+      multiplier = 0;
+    } else if (name == "boost") {
+      boost = 3;
+    } else if (name == "smash") {
+      EXPECT_EQ(e["points"], e["superSpeed"] == true ? 100 : 0);
+      total += e["points"].get<int>();
+    } else if (name == "score") {
+      ++scores;
+      EXPECT_EQ(e["multiplierBefore"], multiplier);
+      EXPECT_EQ(e["boostBefore"], boost);
+      int points, after;
+      if (boost > 0) {
+        // Under a boost: 50 while tiers are left, 5 for the last; the
+        // multiplier is 3 until the boost runs out, then 1.
+        boost -= 1;
+        points = boost > 0 ? 50 : 5;
+        after = boost > 0 ? 3 : 1;
+      } else {
+        points = kPointsByMultiplier.at(multiplier);
+        after = std::min(multiplier + 1, 3);
+      }
+      EXPECT_EQ(e["points"], points);
+      EXPECT_EQ(e["multiplier"], after);
+      EXPECT_EQ(e["boostCounter"], boost);
+      EXPECT_EQ(e["superSpeed"], after == 3);
+      total += points;
+      EXPECT_EQ(e["total"], total);
+      multiplier = after;
+    } else if (name == "death") {
+      ++deaths;
+      // Right after the contact with an obstacle that counted, outside a boost and super speed.
+      ASSERT_GT(i, 0u);
+      const json& before = events[i - 1];
+      EXPECT_EQ(before["event"], "contact");
+      EXPECT_EQ(before["tag"], "Obstacle");
+      EXPECT_EQ(before["superSpeed"], false);
+      EXPECT_EQ(before["boostCounter"], 0);
+      EXPECT_EQ(before["frame"], e["frame"]);
+      EXPECT_EQ(e["score"], total);
+    }
+    if (name == "level_end") {
+      EXPECT_EQ(e["score"], total);
+      finished.push_back(e["levelNo"]);
+    }
+  }
+  ASSERT_GE(finished.size(), 3u);
+  for (size_t k = 0; k < finished.size(); ++k) EXPECT_EQ(finished[k], static_cast<int>(k) + 1);
+  EXPECT_GT(scores, 3 * 5);
+  // Every obstacle touched outside a boost and super speed was a death.
+  int fatalContacts = 0;
+  for (const json& e : events) {
+    if (e["event"] == "contact" && e["tag"] == "Obstacle" && e["superSpeed"] == false &&
+        e["boostCounter"] == 0) {
+      ++fatalContacts;
+    }
+  }
+  EXPECT_EQ(fatalContacts, deaths);
+}
