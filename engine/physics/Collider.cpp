@@ -8,7 +8,16 @@
 
 namespace engine {
 
-Collider::Collider() : _state(std::make_unique<detail::ColliderState>()) {}
+namespace {
+uint64_t gNextSerial = 0;  // colliders are made on the main thread only
+std::unique_ptr<detail::ColliderState> NewState() {
+  auto state = std::make_unique<detail::ColliderState>();
+  state->serial = ++gNextSerial;
+  return state;
+}
+}  // namespace
+
+Collider::Collider() : _state(NewState()) {}
 
 // A copy takes the authored values only; it joins a world when it is activated.
 Collider::Collider(const Collider& other)
@@ -17,7 +26,7 @@ Collider::Collider(const Collider& other)
       _center(other._center),
       _friction(other._friction),
       _bounciness(other._bounciness),
-      _state(std::make_unique<detail::ColliderState>()) {}
+      _state(NewState()) {}
 
 Collider::~Collider() {
   if (_state->world) _state->world->RemoveCollider(*this);

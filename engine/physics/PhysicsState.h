@@ -2,6 +2,7 @@
 // Private to the physics layer: what the world keeps on each collider and
 // body, and the conversions between the engine's and Bullet's vectors.
 
+#include <cstdint>
 #include <memory>
 
 #include <btBulletDynamicsCommon.h>
@@ -55,6 +56,9 @@ struct ColliderState {
   std::unique_ptr<btCollisionShape> shape;    // at unit scale; scaled by the world
   std::unique_ptr<btCollisionObject> object;  // the static shape (none while a body's)
   Rigidbody* body = nullptr;                  // the body whose shape this is
+  // Order of creation: contacts found in one step are reported in this
+  // order, so a run does not depend on where the colliders lie in memory.
+  uint64_t serial = 0;
   Vector3 scale{1};                           // the scale applied to the shape
   // A static collider's place in the world's lists.
   bool inBullet = false;

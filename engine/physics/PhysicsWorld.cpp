@@ -98,12 +98,16 @@ class LayerFilter final : public btOverlapFilterCallback {
 }  // namespace
 
 struct PhysicsWorld::Impl {
+  static uint64_t Serial(const Collider* c) { return StateOf(const_cast<Collider&>(*c)).serial; }
   struct Pair {
     Collider* a;
     Collider* b;
     int manifold;
     int point;
-    bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    // By creation order, never by address (see ColliderState::serial).
+    bool operator<(const Pair& o) const {
+      return a != o.a ? Serial(a) < Serial(o.a) : Serial(b) < Serial(o.b);
+    }
     bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
   };
   struct Event {
@@ -493,7 +497,7 @@ struct PhysicsWorld::Impl {
         if (m->getContactPoint(j).getDistance() <= limit) first = j;
       }
       if (first < 0) continue;
-      scan.push_back(c0 < c1 ? Pair{c0, c1, i, first} : Pair{c1, c0, i, first});
+      scan.push_back(Serial(c0) < Serial(c1) ? Pair{c0, c1, i, first} : Pair{c1, c0, i, first});
     }
     std::stable_sort(scan.begin(), scan.end());
     scan.erase(std::unique(scan.begin(), scan.end()), scan.end());
