@@ -314,10 +314,20 @@ void HudRenderer::AddText(const Text& text, const PixelRect& r, float scale, con
   float baseline = r.centreY() + block * 0.5f - cap;
   const float shadow = std::max(1.0f, 2.5f * size * static_cast<float>(_font.pixelSize()) / 40.0f);
   const Color shade{0, 0, 0, 0.35f * color.a};
+  // Light text gets a thin dark rim as well, so it reads on the light skies
+  // of some themes as well as on the dark ones.
+  const bool light = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b > 0.6f;
+  const float rim = std::max(1.5f, shadow * 0.6f);
+  const Color rimShade{0.05f, 0.07f, 0.1f, 0.8f * color.a};
+  constexpr float kRimDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
+                                          {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
   for (auto [a, b] : _lines) {
     std::string_view line = all.substr(a, b - a);
     const float x = r.centreX() - _font.Measure(line) * size * 0.5f;
     AddLine(line, x + shadow * 0.6f, baseline - shadow, size, shade);
+    if (light) {
+      for (const auto& d : kRimDirections) AddLine(line, x + d[0] * rim, baseline + d[1] * rim, size, rimShade);
+    }
     AddLine(line, x, baseline, size, color);
     baseline -= lineHeight;
   }
