@@ -180,5 +180,29 @@ TEST_F(PhysicsTest, LayersThatDoNotCollideNeverTouch) {
   EXPECT_LT(debris.transform().position().y, -0.5f);
 }
 
+TEST_F(PhysicsTest, ContactsOfOneStepComeInTheOrderTheCollidersWereMade) {
+  // The ball lands on the seam of two pieces and touches both in one step.
+  // The report must not depend on where the colliders lie in memory: make
+  // the second piece in the place a freed collider leaves, so that it most
+  // likely lies below the first, and check the first made is reported first.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    Object& spare = Piece(90, 10, -5);
+    Object& first = Piece(180 - 22.5f, 45, 0, nullptr, false, "Wall");
+    scene.Destroy(spare);
+    scene.FlushDestroyed();
+    Object& second = Piece(180 + 22.5f, 45, 0, nullptr, false, attempt == 0 ? "Wall" : "Obstacle");
+    Object& ball = Ball(0.4f);
+    ball.transform().SetPosition({kBallX, 0.4f, 0});
+    Steps(40);
+    const auto& got = ball.GetComponent<Recorder>()->contacts;
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].gameObject, &first);
+    EXPECT_EQ(got[1].gameObject, &second);
+    for (Object* o : {&first, &second, &ball}) scene.Destroy(*o);
+    scene.FlushDestroyed();
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
