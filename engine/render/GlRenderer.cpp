@@ -78,17 +78,22 @@ MeshData UnitQuad() {
   return q;
 }
 
-// Sphere against the six planes of a view-projection (Gribb & Hartmann).
-bool SphereVisible(const Matrix4& vp, const Vector3& c, float r) {
-  const glm::mat4 t = glm::transpose(vp);
-  const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
-                               t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  for (const glm::vec4& p : planes) {
-    const float len = glm::length(Vector3(p));
-    if (glm::dot(Vector3(p), c) + p.w < -r * len) return false;
+// The six planes of a view-projection (Gribb & Hartmann), normalised, made
+// once a frame.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const Matrix4& vp) {
+    const glm::mat4 t = glm::transpose(vp);
+    const glm::vec4 raw[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (int i = 0; i < 6; ++i) planes[i] = raw[i] / glm::length(Vector3(raw[i]));
   }
-  return true;
-}
+  bool SphereVisible(const Vector3& c, float r) const {
+    for (const glm::vec4& p : planes) {
+      if (glm::dot(Vector3(p), c) + p.w < -r) return false;
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -167,6 +172,7 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
   // What to draw this frame; the list keeps its capacity between frames.
   _draws.clear();
   _effects.BeginFrame();
+  const Frustum frustum(_view.viewProjection);
   for (Renderer* r : list.renderers()) {
     if (!r->visible || !r->enabled()) continue;
     if (_effects.Collect(*r)) continue;
@@ -177,26 +183,31 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
       const Vector3 centre = Vector3(model * glm::vec4(gpu.centre, 1));
       const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
                                     glm::length(Vector3(model[2]))});
-      if (!SphereVisible(_view.viewProjection, centre, gpu.radius * scale)) {
+      // Out of view, or so far that the fog has turned it wholly into sky.
+      if (!frustum.SphereVisible(centre, gpu.radius * scale) ||
+          glm::length(centre - _view.eye) - gpu.radius * scale > kFogEnd) {
         ++_stats.culled;
         continue;
       }
       const Color color = mesh->drawColor();
-      _draws.push_back({mesh->sharedMaterial(), &gpu, color, model, false, color.a < kOpaque});
+      _draws.push_back({mesh->sharedMaterial(), &gpu, color, model, false, color.a < kOpaque, _draws.size()});
     } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
       const Matrix4 sized = model * glm::scale(Matrix4(1), Vector3{sprite->size.x, sprite->size.y, 1});
       const Color color = sprite->drawColor();
-      _draws.push_back({nullptr, &_quad, color, sized, true, color.a < kOpaque});
+      _draws.push_back({nullptr, &_quad, color, sized, true, color.a < kOpaque, _draws.size()});
     }
   }
   // Solid things first, then see-through ones; in each, meshes before
   // sprites, and pieces of one material and mesh side by side, so each run
-  // of them is one instanced draw.
+  // of them is one instanced draw. Within a run they keep the list's order,
+  // so see-through pieces that overlap blend the same way whatever else is
+  // in sight.
   std::sort(_draws.begin(), _draws.end(), [](const Draw& a, const Draw& b) {
     if (a.transparent != b.transparent) return b.transparent;
     if (a.sprite != b.sprite) return b.sprite;
     if (a.material != b.material) return a.material < b.material;
-    return a.mesh < b.mesh;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return a.order < b.order;
   });
   // Particles and trails, moved on by the scaled time advanced since the
   // last frame.

@@ -78,6 +78,7 @@ class GlRenderer {
     Matrix4 model;
     bool sprite;
     bool transparent;
+    size_t order;  // place in this frame's list: the last sort key
   };
   // What the instance buffer holds for each draw, in draw order.
   struct Instance {

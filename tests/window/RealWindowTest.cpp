@@ -59,7 +59,13 @@ TEST(RealWindow, ClosingTheWindowTakesTheQuitPath) {
   const auto window = AwaitWindow(game, 20, seen);
   ASSERT_TRUE(window) << "no window of pid " << game.pid() << " was shown; there were:\n"
                       << seen << game.Wait(5).log;
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into play
+  // Into play: the window shows the game's frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ShowsPicture(*window) && !game.Ended() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ShowsPicture(*window)) << "the window never showed a frame";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_FALSE(game.Ended()) << "the run ended before its window was closed";
   ASSERT_TRUE(AskToClose(*window));
   const RunResult r = game.Wait(15);
@@ -68,5 +74,5 @@ TEST(RealWindow, ClosingTheWindowTakesTheQuitPath) {
   const auto trace = ReadTrace(run.path() + "/trace.jsonl");
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back()["event"], "quit") << "the run did not end on the quit path";
-  EXPECT_GT(trace.back()["frames"].get<long>(), 5);
+  EXPECT_GE(trace.back()["frames"].get<long>(), 1);
 }

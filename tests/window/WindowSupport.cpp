@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -232,6 +233,20 @@ std::optional<ShownWindow> FindWindowOf(pid_t pid, std::string* seen) {
   }
   if (kids) XFree(kids);
   return found;
+}
+
+bool ShowsPicture(const ShownWindow& window) {
+  Display* d = TestDisplay();
+  if (!d) return false;
+  XImage* image = XGetImage(d, window.id, 0, 0, static_cast<unsigned>(window.width),
+                            static_cast<unsigned>(window.height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  bool drawn = false;
+  for (int y = 0; y < image->height && !drawn; y += 4) {
+    for (int x = 0; x < image->width && !drawn; x += 4) drawn = (XGetPixel(image, x, y) & 0xffffff) != 0;
+  }
+  XDestroyImage(image);
+  return drawn;
 }
 
 bool AskToClose(const ShownWindow& window) {

@@ -130,6 +130,8 @@ struct ShownWindow {
 /// The viewable window that process `pid` opened; nothing when it has none.
 /// `seen` (if given) lists the top-level windows looked at.
 std::optional<ShownWindow> FindWindowOf(pid_t pid, std::string* seen = nullptr);
+/// Whether the window shows anything but black (a frame was presented).
+bool ShowsPicture(const ShownWindow& window);
 /// Asks the window to close, as a window manager's close button does.
 bool AskToClose(const ShownWindow& window);
 

@@ -1,0 +1,131 @@
+// Pieces that share a material and a mesh are drawn together, one draw call
+// for all of them, each still in its own place and colour; a piece so far
+// that the fog has turned it wholly into sky is not drawn at all.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/MeshData.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderList.h"
+
+namespace {
+
+using engine::Color;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+class InstancedDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::WindowSettings ws;
+    ws.width = kWidth;
+    ws.height = kHeight;
+    ws.hidden = true;
+    std::string error;
+    window = engine::SdlWindow::Open(ws, &error);
+    ASSERT_TRUE(window) << error;
+    renderer = std::make_unique<engine::GlRenderer>();
+    renderer->SetOffscreen(true);
+    ASSERT_TRUE(renderer->Init(&error)) << error;
+    scene.SetService(&list);
+    scene.SetService(&materials);
+    materials.SetColor(engine::GlRenderer::kSkyMaterial, kSky);
+    // The camera 10 in front of the origin, looking at it along +z.
+    engine::Object& eye = scene.CreateObject("Eye");
+    eye.SetTag("MainCamera");
+    auto& camera = eye.AddComponent<engine::Camera>();
+    camera.SetEyeOffset({0, 0, -10});
+    camera.SetLookOffset({0, 0, 0});
+  }
+  void TearDown() override {
+    scene.SetService<engine::RenderList>(nullptr);
+    scene.SetService<engine::MaterialLibrary>(nullptr);
+  }
+
+  // A unit box at `at` with the material `material`, in `tint` if given.
+  engine::MeshRenderer& Piece(const engine::Vector3& at, const std::shared_ptr<engine::Material>& material,
+                              const Color* tint = nullptr) {
+    engine::Object& o = scene.CreateObject("Piece");
+    o.transform().SetPosition(at);
+    auto& r = o.AddComponent<engine::MeshRenderer>(box, material->name());
+    r.SetSharedMaterial(material);
+    if (tint) {
+      engine::MaterialPropertyBlock block;
+      block.SetColor(engine::Material::kColor, *tint);
+      r.SetPropertyBlock(block);
+    }
+    return r;
+  }
+
+  // The colour drawn where world point `p` lands on screen.
+  Color PixelAt(const engine::Vector3& p) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer->ReadPixels(rgba, w, h));
+    const glm::vec4 clip = renderer->view().viewProjection * glm::vec4(p, 1);
+    const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(w));
+    const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(h));  // bottom row first
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, 1};
+  }
+
+  static bool Reddish(const Color& c) { return c.r > 0.3f && c.g < 0.1f && c.b < 0.1f; }
+  static bool Greenish(const Color& c) { return c.g > 0.3f && c.r < 0.1f && c.b < 0.1f; }
+  static bool Bluish(const Color& c) { return c.b > 0.3f && c.r < 0.1f && c.g < 0.1f; }
+
+  const Color kSky{0, 0, 0, 1};
+  std::unique_ptr<engine::SdlWindow> window;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  engine::Scene scene;
+  engine::RenderList list;
+  engine::MaterialLibrary materials;
+  std::shared_ptr<const engine::MeshData> box = std::make_shared<engine::MeshData>(engine::mesh::Box({1, 1, 1}));
+};
+
+}  // namespace
+
+TEST_F(InstancedDraw, PiecesOfOneMaterialAndMeshAreOneDrawCallEachInItsOwnPlaceAndColour) {
+  const auto wall = std::make_shared<engine::Material>("Wall", Color{1, 0, 0, 1});
+  const auto obstacle = std::make_shared<engine::Material>("Obstacle", Color{0, 0, 1, 1});
+  const Color green{0, 1, 0, 1};
+  const std::vector<engine::Vector3> walls{{-4, 1.5f, 0}, {-2, 1.5f, 0}, {0, 1.5f, 0}, {2, 1.5f, 0}, {4, 1.5f, 0}};
+  const std::vector<engine::Vector3> obstacles{{-3, -1.5f, 0}, {3, -1.5f, 0}};
+  for (const auto& at : walls) Piece(at, wall);
+  Piece(obstacles[0], obstacle);
+  Piece(obstacles[1], obstacle, &green);  // its own colour, still in the same draw
+
+  renderer->Render(scene, list, &materials, kWidth, kHeight);
+  const engine::RenderStats& s = renderer->stats();
+  EXPECT_EQ(s.sceneDrawCalls, 2);
+  EXPECT_EQ(s.sceneInstances, 7);
+  EXPECT_EQ(s.materialChanges, 2);
+  EXPECT_EQ(s.meshChanges, 2);
+  EXPECT_EQ(s.sceneTriangles, 7 * static_cast<long>(box->indices.size() / 3));
+  EXPECT_EQ(s.culled, 0);
+  for (const auto& at : walls) EXPECT_TRUE(Reddish(PixelAt(at))) << "no wall at x " << at.x;
+  EXPECT_TRUE(Bluish(PixelAt(obstacles[0])));
+  EXPECT_TRUE(Greenish(PixelAt(obstacles[1]))) << "the tinted obstacle lost its own colour";
+  // Between the pieces only the sky shows.
+  const Color gap = PixelAt({-1, 1.5f, 0});
+  EXPECT_TRUE(gap == kSky) << gap.r << " " << gap.g << " " << gap.b;
+}
+
+TEST_F(InstancedDraw, APieceTheFogHasTurnedIntoSkyIsLeftOutAndOneInsideTheFogIsDrawn) {
+  const auto wall = std::make_shared<engine::Material>("Wall", Color{1, 0, 0, 1});
+  Piece({0, 0, 20}, wall);  // 30 from the eye: in the fog, not through it
+  Piece({0, 0, 60}, wall);  // 70 from the eye: past the fog's end, inside the far plane
+  renderer->Render(scene, list, &materials, kWidth, kHeight);
+  EXPECT_EQ(renderer->stats().sceneInstances, 1);
+  EXPECT_EQ(renderer->stats().culled, 1);
+  EXPECT_FALSE(PixelAt({0, 0, 20}) == kSky) << "the piece inside the fog was not drawn";
+}
