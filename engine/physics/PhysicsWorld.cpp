@@ -127,7 +127,16 @@ struct PhysicsWorld::Impl {
 
   uint32_t layerMatrix[32];
   LayerFilter filter{layerMatrix};
-  btDefaultCollisionConfiguration config;
+  // Only the tower near the ball is in Bullet's world, so a few hundred
+  // contact manifolds are plenty; Bullet takes more from the heap if ever
+  // needed. Its default pools of 4096 cost 3.6 MB for nothing.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

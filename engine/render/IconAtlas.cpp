@@ -135,7 +135,7 @@ void Phone(Painter& p) {
 
 }  // namespace
 
-IconAtlas::IconAtlas() : _pixels(static_cast<size_t>(kSize) * kSize * 4, 0) {
+IconAtlas::IconAtlas() : _pixels(static_cast<size_t>(kSize) * kHeight * 4, 0) {
   const float panelHalf = 1 - 2.0f / kCell;  // one transparent pixel round the edge
   {
     // Only the middle of the cell: its clear edge keeps the white from
@@ -245,7 +245,7 @@ bool IconAtlas::AddBall(const std::string& name, const Color& ball, const Color&
   if (auto it = _icons.find(name); it != _icons.end()) {
     cell = &it->second;
   } else {
-    if (_cells >= kColumns * kColumns) return false;
+    if (_cells >= kColumns * kRows) return false;
     cell = &NewCell(name, 0);
   }
   Painter p(_pixels, *cell);

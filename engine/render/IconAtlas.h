@@ -33,7 +33,9 @@ class IconAtlas {
  public:
   static constexpr int kCell = 128;
   static constexpr int kColumns = 8;
-  static constexpr int kSize = kCell * kColumns;  // square atlas, 64 cells
+  static constexpr int kRows = 4;                  // 32 cells: the built-in pictures and the skins
+  static constexpr int kSize = kCell * kColumns;   // width in pixels
+  static constexpr int kHeight = kCell * kRows;    // height in pixels
 
   /// Draws the built-in pictures.
   IconAtlas();
@@ -48,7 +50,7 @@ class IconAtlas {
   /// The names of all pictures, sorted.
   std::vector<std::string> Names() const;
   int width() const { return kSize; }
-  int height() const { return kSize; }
+  int height() const { return kHeight; }
   /// Four bytes (RGBA, premultiplied alpha) per pixel, top row first.
   const std::vector<uint8_t>& pixels() const { return _pixels; }
   /// Counts the changes of the pixels.
