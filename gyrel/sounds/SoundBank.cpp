@@ -1,6 +1,9 @@
 #include "gyrel/sounds/SoundBank.h"
 
 #include <cassert>
+#include <future>
+#include <iterator>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "gyrel/sounds/SoundRecipes.h"
@@ -8,16 +11,19 @@
 namespace gyrel {
 
 SoundBank::SoundBank() {
-  _clips.reserve(9);
-  _clips.push_back(sounds::MakeBounce());
-  _clips.push_back(sounds::MakeCrumble());
-  _clips.push_back(sounds::MakePlosion());
-  _clips.push_back(sounds::MakeWoosh());
-  _clips.push_back(sounds::MakeBoost());
-  _clips.push_back(sounds::MakeSoundBarrier());
-  _clips.push_back(sounds::MakeDeath());
-  _clips.push_back(sounds::MakeWin());
-  _clips.push_back(sounds::MakeFireLoop());
+  // Each recipe is independent and seeds its own noise, so the clips are
+  // synthesised side by side (the start-up waits for the slowest, not the
+  // sum) and come out the same every time. Where threads are not available
+  // the recipes simply run one after the other.
+  using Recipe = engine::AudioClip (*)();
+  constexpr Recipe kRecipes[] = {sounds::MakeBounce, sounds::MakeCrumble,     sounds::MakePlosion,
+                                 sounds::MakeWoosh,  sounds::MakeBoost,       sounds::MakeSoundBarrier,
+                                 sounds::MakeDeath,  sounds::MakeWin,         sounds::MakeFireLoop};
+  std::vector<std::future<engine::AudioClip>> jobs;
+  jobs.reserve(std::size(kRecipes));
+  for (Recipe recipe : kRecipes) jobs.push_back(std::async(std::launch::async | std::launch::deferred, recipe));
+  _clips.reserve(jobs.size());
+  for (auto& job : jobs) _clips.push_back(job.get());
 }
 
 const engine::AudioClip* SoundBank::Find(std::string_view name) const {
