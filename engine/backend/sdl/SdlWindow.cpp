@@ -1,5 +1,8 @@
 #include "engine/backend/sdl/SdlWindow.h"
 
+#include <string>
+#include <string_view>
+
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
@@ -30,6 +33,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to drawing off screen: good for
+  // pictures of a headless run, but a window nobody can see is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+  if (invisible && !settings.hidden) {
+    if (error) *error = std::string("no display to show a window on (SDL's video driver is \"") + driver + "\")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
