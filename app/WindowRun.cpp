@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <thread>
 
 #include <spdlog/spdlog.h>
@@ -26,7 +27,7 @@ struct WindowRun::Impl {
   std::unique_ptr<engine::SdlWindow> window;
   engine::GlRenderer renderer;
   engine::MaterialLibrary materials;
-  engine::IconAtlas icons;
+  std::unique_ptr<engine::IconAtlas> icons;
   engine::RenderList renderList;
   engine::WindowEvents events;
   std::vector<uint8_t> pixels;
@@ -83,6 +84,10 @@ WindowRun::WindowRun(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 std::unique_ptr<WindowRun> WindowRun::Open(GameSession& session, WindowRunSettings settings,
                                            std::string* error) {
   auto impl = std::make_unique<Impl>(session);
+  // The pictures are painted while the window and its context open (both
+  // take tens of milliseconds before the first frame can show).
+  std::future<std::unique_ptr<engine::IconAtlas>> painting = std::async(
+      std::launch::async | std::launch::deferred, [] { return std::make_unique<engine::IconAtlas>(); });
   engine::WindowSettings ws;
   ws.width = settings.width;
   ws.height = settings.height;
@@ -92,13 +97,14 @@ std::unique_ptr<WindowRun> WindowRun::Open(GameSession& session, WindowRunSettin
   // A hidden window's back buffer holds nothing reliable: draw offscreen.
   impl->renderer.SetOffscreen(settings.headless);
   if (!impl->renderer.Init(error)) return nullptr;
+  impl->icons = painting.get();
   impl->written.assign(settings.screenshots.size(), false);
   impl->settings = std::move(settings);
 
   engine::Scene& scene = session.scene();
   scene.SetService(&impl->materials);
   scene.SetService(&impl->renderList);
-  scene.SetService(&impl->icons);
+  scene.SetService(impl->icons.get());
   Impl* self = impl.get();
   session.loop().SetRender([self] { self->Render(); });
   impl->lastFrame = impl->nextFrame = Clock::now();
