@@ -137,14 +137,9 @@ void BallController::FixedUpdate() {
 
 void BallController::MoveTo(const Vector3& position) { transform().SetPosition(position); }
 
-void BallController::SetPlayConstraints() {
-  _rigidbody->SetConstraints(engine::kFreezePositionX | engine::kFreezePositionZ |
-                             engine::kFreezeRotationX | engine::kFreezeRotationZ);
-}
-
-// --- Life cycle -------------------------------------------------------------------
-
-void BallController::ResetBall() {
+void BallController::RestoreBody() {
+  // The first steps of a reset and of a revive: no boost or pull, a still,
+  // dynamic body with gravity and no drag, and the whole ball shown.
   boostCounter = 0;
   pullTowardsCenter = false;
   _rigidbody->SetVelocity({0, 0, 0});
@@ -154,6 +149,17 @@ void BallController::ResetBall() {
   _deathEffect->SetActive(false);
   _fracturedSphere->SetActive(false);
   _rigidbody->SetUseGravity(true);
+}
+
+void BallController::SetPlayConstraints() {
+  _rigidbody->SetConstraints(engine::kFreezePositionX | engine::kFreezePositionZ |
+                             engine::kFreezeRotationX | engine::kFreezeRotationZ);
+}
+
+// --- Life cycle -------------------------------------------------------------------
+
+void BallController::ResetBall() {
+  RestoreBody();
   MoveTo(kStartPosition);
   _isGamePlaying = true;
   _collider->SetEnabled(true);
@@ -203,15 +209,7 @@ void BallController::Dead() {
 }
 
 void BallController::Revive() {
-  boostCounter = 0;
-  pullTowardsCenter = false;
-  _rigidbody->SetVelocity({0, 0, 0});
-  _rigidbody->SetDrag(0);
-  _rigidbody->SetKinematic(false);
-  _sphere->SetActive(true);
-  _deathEffect->SetActive(false);
-  _fracturedSphere->SetActive(false);
-  _rigidbody->SetUseGravity(true);
+  RestoreBody();
   _isGamePlaying = true;
   _collider->SetEnabled(true);
   _multiplier = 0;

@@ -148,6 +148,7 @@ class BallController : public engine::ComponentT<BallController, engine::View> {
   void CreateHitDecal();
   void AllowTrigger();
   void EnableCollider();
+  void RestoreBody();
   void SetPlayConstraints();
   void PlaySound(const engine::AudioClip* clip, float pitch, float volume);
   void ForcePlaySound(const engine::AudioClip* clip);
