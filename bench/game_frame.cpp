@@ -3,39 +3,22 @@
 // super speed. The per-frame cost should not grow with the tower's height.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "bench/BenchContent.h"
 #include "gyrel/view/ball/BallController.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 struct Tower {
-  std::string root;
+  gyrel::bench::BenchContent content;
   std::unique_ptr<gyrel::app::GameSession> session;
   std::unique_ptr<gyrel::app::Autoplay> bot;
-  Tower(int tiers, const char* kinds) {
-    std::string tmpl = (fs::temp_directory_path() / "gyrel-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    fs::copy(fs::path(GYREL_SOURCE_DIR) / "data", root + "/data", fs::copy_options::recursive);
-    nlohmann::json levels;
-    std::ifstream(root + "/data/levels.json") >> levels;
-    nlohmann::json path = nlohmann::json::array({"Start"});
-    const std::string k = kinds;
-    for (int i = 1; i < tiers; ++i) path.push_back(k == "mixed" ? (i % 3 ? "Normal" : "Hard") : k);
-    for (auto& level : levels["levels"]) level["GyrelPath"] = path;
-    std::ofstream(root + "/data/levels.json") << levels.dump();
-    fs::create_directories(root + "/save");
-    gyrel::app::SessionConfig config;
-    config.contentDir = root + "/data";
-    config.saveFolder = root + "/save";
-    config.seed = 1;
+  Tower(int tiers, const char* kinds)
+      : content(tiers, [k = std::string(kinds)](int i) { return k == "mixed" ? (i % 3 ? "Normal" : "Hard") : k; },
+                true) {
+    const gyrel::app::SessionConfig config = content.Config();
     session = std::make_unique<gyrel::app::GameSession>(config);
     session->Load();
     bot = std::make_unique<gyrel::app::Autoplay>(*session);
@@ -48,7 +31,6 @@ struct Tower {
   ~Tower() {
     bot.reset();
     session.reset();
-    fs::remove_all(root);
   }
 };
 

@@ -10,13 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "bench/BenchContent.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Object.h"
 #include "engine/render/GlRenderer.h"
@@ -25,8 +23,6 @@
 #include "engine/render/RenderList.h"
 #include "engine/render/TrailRenderer.h"
 #include "gyrel/view/ball/BallController.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -39,7 +35,7 @@ double ThreadCpuSeconds() {
 // The game in a hidden window, drawn offscreen as screenshot runs do, with
 // every level a tower of `tiers` tiers.
 struct Presentation {
-  std::string root;
+  std::optional<gyrel::bench::BenchContent> content;
   std::unique_ptr<engine::SdlWindow> window;
   engine::GlRenderer renderer;
   engine::MaterialLibrary materials;
@@ -61,20 +57,8 @@ struct Presentation {
       window.reset();
       return;
     }
-    std::string tmpl = (fs::temp_directory_path() / "gyrel-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    fs::copy(fs::path(GYREL_SOURCE_DIR) / "data", root + "/data", fs::copy_options::recursive);
-    nlohmann::json levels;
-    std::ifstream(root + "/data/levels.json") >> levels;
-    nlohmann::json path = nlohmann::json::array({"Start"});
-    for (int i = 1; i < tiers; ++i) path.push_back(i % 3 ? "Normal" : "Hard");
-    for (auto& level : levels["levels"]) level["GyrelPath"] = path;
-    std::ofstream(root + "/data/levels.json") << levels.dump();
-    fs::create_directories(root + "/save");
-    gyrel::app::SessionConfig config;
-    config.contentDir = root + "/data";
-    config.saveFolder = root + "/save";
-    config.seed = 1;
+    content.emplace(tiers, [](int i) { return std::string(i % 3 ? "Normal" : "Hard"); }, true);
+    const gyrel::app::SessionConfig config = content->Config();
     session = std::make_unique<gyrel::app::GameSession>(config);
     session->scene().SetService(&materials);
     session->scene().SetService(&list);
@@ -123,7 +107,6 @@ struct Presentation {
       session->scene().SetService<engine::MaterialLibrary>(nullptr);
     }
     session.reset();
-    if (!root.empty()) fs::remove_all(root);
   }
 };
 
