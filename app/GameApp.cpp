@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -72,6 +73,9 @@ int Main(int argc, char** argv) {
   config.startLevel = o.startLevel;
   config.testMode = o.testMode;
   config.debugKeys = o.debugKeys;
+  // A window run plays on the machine's sound device; headless runs stay silent
+  // (or render to --audio-out).
+  config.audioDevice = !o.headless;
   std::optional<InputScript> script;
   if (!o.inputPath.empty()) {
     std::string error;
@@ -81,32 +85,59 @@ int Main(int argc, char** argv) {
       return 2;
     }
   }
-  GameSession session(config);
-  {
-    std::string error;
-    if (!session.OpenAudio(&error)) {
-      std::cerr << "gyrel: cannot write the sound to " << o.audioOut << ": " << error << "\n";
-      return 2;
-    }
-  }
-  std::optional<Autoplay> bot;
-  if (o.autoplay) bot.emplace(session);
+  // Builds the session and loads the game up to its first frame. With a
+  // window this runs on a loading thread while the window and its context
+  // open on this one (SDL wants its window here); the session touches no
+  // window or GL until it is attached.
+  std::string audioError;
+  const auto startSession = [&](SceneDrawing* drawing) -> std::unique_ptr<GameSession> {
+    auto s = std::make_unique<GameSession>(config);
+    if (!s->OpenAudio(&audioError)) return nullptr;
+    if (drawing) drawing->ProvideTo(s->scene());
+    trace.SetClock(&s->scene().time());
+    s->Load();
+    s->LoadRequestedScene();
+    return s;
+  };
+  // Declared so that the drawing outlives the session's scene, and the
+  // window goes first.
+  std::unique_ptr<SceneDrawing> drawing;
+  std::unique_ptr<GameSession> session;
   std::unique_ptr<WindowRun> window;
-  if (!o.headless || !o.screenshots.empty()) {
-    std::string error;
-    window = WindowRun::Open(session, {o.headless, o.screenshots, folder.path}, &error);
-    if (!window && !o.screenshots.empty()) {
-      std::cerr << "gyrel: cannot take screenshots: " << error << " (run under xvfb-run -a)\n";
-      return 2;
-    }
-    if (!window) std::cerr << "gyrel: " << error << "; running headless (Ctrl+C to stop)\n";
-  }
-  engine::Scene& scene = session.scene();
-  trace.SetClock(&scene.time());
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   try {
-    session.Load();
+    if (!o.headless || !o.screenshots.empty()) {
+      drawing = std::make_unique<SceneDrawing>();
+      std::future<std::unique_ptr<GameSession>> loading =
+          std::async(std::launch::async | std::launch::deferred, startSession, drawing.get());
+      std::string error;
+      WindowRunSettings settings;
+      settings.headless = o.headless;
+      settings.screenshots = o.screenshots;
+      settings.captureFolder = folder.path;
+      const std::string cache = engine::CacheFolderPath(engine::SaveFolderInputsFromEnvironment(""), "gyrel");
+      if (!cache.empty()) settings.programFolder = cache + "/programs";
+      window = WindowRun::Open(std::move(settings), &error);
+      session = loading.get();
+      if (!window && !o.screenshots.empty()) {
+        std::cerr << "gyrel: cannot take screenshots: " << error << " (run under xvfb-run -a)\n";
+        return 2;
+      }
+      if (!window) std::cerr << "gyrel: " << error << "; running headless (Ctrl+C to stop)\n";
+    } else {
+      session = startSession(nullptr);
+    }
+    if (!session) {
+      std::cerr << "gyrel: cannot write the sound to " << o.audioOut << ": " << audioError << "\n";
+      return 2;
+    }
+    if (window) {
+      window->Attach(*session, std::move(drawing));
+      window->ShowSplash();
+    }
+    std::optional<Autoplay> bot;
+    if (o.autoplay) bot.emplace(*session);
     const bool paced = !o.headless && !window;
     auto next = std::chrono::steady_clock::now();
     for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
@@ -118,7 +149,7 @@ int Main(int argc, char** argv) {
       if (window) {
         if (!window->Frame(feed)) break;
       } else {
-        session.RunFrame(feed);
+        session->RunFrame(feed);
       }
       if (engine::Application::quitRequested() || gStop) break;
       if (paced) {
@@ -132,10 +163,11 @@ int Main(int argc, char** argv) {
     trace.Close();
     return 2;
   }
+  engine::Scene& scene = session->scene();
   scene.SendApplicationQuit();
   {
     std::string error;
-    if (!session.CloseAudio(&error)) {
+    if (!session->CloseAudio(&error)) {
       std::cerr << "gyrel: the sound file is incomplete: " << error << "\n";
       trace.Close();
       return 2;

@@ -70,31 +70,34 @@ void GameSession::Load() {
   engine::Application::RequestLoadScene(kGameSceneIndex);
 }
 
+void GameSession::LoadRequestedScene() {
+  const int requested = engine::Application::TakeRequestedScene();
+  if (requested != kGameSceneIndex) return;
+  if (_gameLoaded) {
+    // The game scene loads once per process: a second load would wire the
+    // ad service's handlers twice.
+    spdlog::warn("[app] the game scene is already loaded; a second load is ignored");
+    return;
+  }
+  LoadGameScene(_config.contentDir, _files, *_scene, _registry, _content);
+  _gameLoaded = true;
+  // The command line's switches win over the scene's authored ones.
+  if (auto* game = Find<GameController>()) {
+    if (_config.startLevel) {
+      game->overrideStartLevel = true;
+      game->startLevel = *_config.startLevel;
+    }
+    if (_config.testMode) game->testGyrel = true;
+  }
+}
+
 void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput) {
   PrepareFrame(feedInput);
   StepFrame();
 }
 
 void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedInput) {
-  const int requested = engine::Application::TakeRequestedScene();
-  if (requested == kGameSceneIndex) {
-    if (_gameLoaded) {
-      // The game scene loads once per process: a second load would wire the
-      // ad service's handlers twice.
-      spdlog::warn("[app] the game scene is already loaded; a second load is ignored");
-    } else {
-      LoadGameScene(_config.contentDir, _files, *_scene, _registry, _content);
-      _gameLoaded = true;
-      // The command line's switches win over the scene's authored ones.
-      if (auto* game = Find<GameController>()) {
-        if (_config.startLevel) {
-          game->overrideStartLevel = true;
-          game->startLevel = *_config.startLevel;
-        }
-        if (_config.testMode) game->testGyrel = true;
-      }
-    }
-  }
+  LoadRequestedScene();
   _input.BeginFrame();
   if (feedInput) feedInput(_input);
   if (_config.debugKeys && _input.GetKeyDown(engine::Key::F9)) {

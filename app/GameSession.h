@@ -63,6 +63,10 @@ class GameSession {
   bool CloseAudio(std::string* error);
   /// Reads the content; throws engine::ContentError for bad content.
   void Load();
+  /// Loads the game scene if it was asked for (once per process); the next
+  /// frame does it otherwise. Touches no window or GL, so it may run on a
+  /// loading thread before the first frame.
+  void LoadRequestedScene();
   /// Runs one frame; `feedInput` (if any) feeds this frame's pointer and keys.
   /// Loads the game scene when it was asked for (once per process).
   void RunFrame(const std::function<void(engine::Input&)>& feedInput = {});

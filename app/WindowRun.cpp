@@ -11,10 +11,10 @@
 #include "app/GameSession.h"
 #include "engine/app/Application.h"
 #include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Scene.h"
 #include "engine/render/GlRenderer.h"
-#include "engine/render/IconAtlas.h"
-#include "engine/render/MaterialLibrary.h"
-#include "engine/render/RenderList.h"
+#include "engine/render/HudRenderer.h"
+#include "engine/render/ProgramCache.h"
 #include "engine/render/ScreenshotWriter.h"
 
 namespace gyrel::app {
@@ -22,13 +22,12 @@ namespace gyrel::app {
 using Clock = std::chrono::steady_clock;
 
 struct WindowRun::Impl {
-  GameSession& session;
+  GameSession* session = nullptr;
   WindowRunSettings settings;
   std::unique_ptr<engine::SdlWindow> window;
+  std::unique_ptr<engine::ProgramCache> programs;
   engine::GlRenderer renderer;
-  engine::MaterialLibrary materials;
-  std::unique_ptr<engine::IconAtlas> icons;
-  engine::RenderList renderList;
+  std::unique_ptr<SceneDrawing> drawing;
   engine::WindowEvents events;
   std::vector<uint8_t> pixels;
   std::vector<std::string> failures;
@@ -37,15 +36,14 @@ struct WindowRun::Impl {
   Clock::time_point nextFrame{};
   bool captureRequested = false;
 
-  explicit Impl(GameSession& s) : session(s) {}
-
   // Frame step 8: draw, then read back what is due, before the swap.
   void Render() {
     int w = 0, h = 0;
     window->DrawableSize(w, h);
-    renderer.effects().Advance(session.scene().time().deltaTime());
-    renderer.Render(session.scene(), renderList, &materials, w, h);
-    const long frame = session.scene().time().frameCount();
+    engine::Scene& scene = session->scene();
+    renderer.effects().Advance(scene.time().deltaTime());
+    renderer.Render(scene, drawing->renderList, &drawing->materials, w, h);
+    const long frame = scene.time().frameCount();
     for (size_t i = 0; i < settings.screenshots.size(); ++i) {
       if (settings.screenshots[i].first == frame && !written[i]) {
         written[i] = true;
@@ -81,13 +79,26 @@ struct WindowRun::Impl {
 
 WindowRun::WindowRun(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
-std::unique_ptr<WindowRun> WindowRun::Open(GameSession& session, WindowRunSettings settings,
-                                           std::string* error) {
-  auto impl = std::make_unique<Impl>(session);
-  // The pictures are painted while the window and its context open (both
-  // take tens of milliseconds before the first frame can show).
-  std::future<std::unique_ptr<engine::IconAtlas>> painting = std::async(
-      std::launch::async | std::launch::deferred, [] { return std::make_unique<engine::IconAtlas>(); });
+void SceneDrawing::ProvideTo(engine::Scene& scene) {
+  if (!icons) icons = std::make_unique<engine::IconAtlas>();
+  scene.SetService(&materials);
+  scene.SetService(&renderList);
+  scene.SetService(icons.get());
+}
+
+void SceneDrawing::WithdrawFrom(engine::Scene& scene) {
+  // Renderers leaving later must find no list to leave.
+  scene.SetService<engine::RenderList>(nullptr);
+  scene.SetService<engine::MaterialLibrary>(nullptr);
+  scene.SetService<engine::IconAtlas>(nullptr);
+}
+
+std::unique_ptr<WindowRun> WindowRun::Open(WindowRunSettings settings, std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  // The HUD's font is found and rasterised while the window and its context
+  // open (both take tens of milliseconds before the first frame can show).
+  std::future<engine::FontAtlas> font = std::async(std::launch::async | std::launch::deferred,
+                                                   &engine::HudRenderer::LoadFont);
   engine::WindowSettings ws;
   ws.width = settings.width;
   ws.height = settings.height;
@@ -96,35 +107,58 @@ std::unique_ptr<WindowRun> WindowRun::Open(GameSession& session, WindowRunSettin
   if (!impl->window) return nullptr;
   // A hidden window's back buffer holds nothing reliable: draw offscreen.
   impl->renderer.SetOffscreen(settings.headless);
-  if (!impl->renderer.Init(error)) return nullptr;
-  impl->icons = painting.get();
+  impl->programs = std::make_unique<engine::ProgramCache>(settings.programFolder);
+  impl->renderer.SetProgramCache(impl->programs.get());
+  if (!impl->renderer.Init(error, [&font] { return font.get(); })) return nullptr;
   impl->written.assign(settings.screenshots.size(), false);
   impl->settings = std::move(settings);
-
-  engine::Scene& scene = session.scene();
-  scene.SetService(&impl->materials);
-  scene.SetService(&impl->renderList);
-  scene.SetService(impl->icons.get());
-  Impl* self = impl.get();
-  session.loop().SetRender([self] { self->Render(); });
-  impl->lastFrame = impl->nextFrame = Clock::now();
   return std::unique_ptr<WindowRun>(new WindowRun(std::move(impl)));
 }
 
+std::unique_ptr<WindowRun> WindowRun::Open(GameSession& session, WindowRunSettings settings,
+                                           std::string* error) {
+  auto drawing = std::make_unique<SceneDrawing>();
+  drawing->ProvideTo(session.scene());
+  std::unique_ptr<WindowRun> run = Open(std::move(settings), error);
+  if (!run) {
+    drawing->WithdrawFrom(session.scene());
+    return nullptr;
+  }
+  run->Attach(session, std::move(drawing));
+  return run;
+}
+
+void WindowRun::Attach(GameSession& session, std::unique_ptr<SceneDrawing> drawing) {
+  Impl* self = _impl.get();
+  self->session = &session;
+  self->drawing = std::move(drawing);
+  session.loop().SetRender([self] { self->Render(); });
+  self->lastFrame = self->nextFrame = Clock::now();
+}
+
 WindowRun::~WindowRun() {
-  // The scene outlives the window: its renderers must find no list to leave.
-  engine::Scene& scene = _impl->session.scene();
-  scene.SetService<engine::RenderList>(nullptr);
-  scene.SetService<engine::MaterialLibrary>(nullptr);
-  scene.SetService<engine::IconAtlas>(nullptr);
-  _impl->session.loop().SetRender({});
+  // The scene outlives the window.
+  if (!_impl->session) return;
+  _impl->drawing->WithdrawFrom(_impl->session->scene());
+  _impl->session->loop().SetRender({});
+}
+
+void WindowRun::ShowSplash() {
+  Impl& m = *_impl;
+  if (m.settings.headless || !m.drawing) return;
+  int w = 0, h = 0;
+  m.window->DrawableSize(w, h);
+  m.renderer.DrawSplash(&m.drawing->materials, w, h);
+  m.window->Swap();
+  m.lastFrame = m.nextFrame = Clock::now();
 }
 
 bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   Impl& m = *_impl;
+  GameSession& session = *m.session;
   // 1. Window events: pointer, keys, minimise and restore, close.
   m.window->Poll(m.events);
-  if (m.events.pauseChanged) m.session.scene().SendApplicationPause(m.events.paused);
+  if (m.events.pauseChanged) session.scene().SendApplicationPause(m.events.paused);
   for (engine::Key k : m.events.keys) {
     if (k == engine::Key::F12) m.captureRequested = true;
   }
@@ -134,11 +168,11 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   const Clock::time_point now = Clock::now();
   if (!m.settings.headless) {
     const float real = std::chrono::duration<float>(now - m.lastFrame).count();
-    m.session.SetFrameTime(std::clamp(real, 1.0f / 1000.0f, 0.1f));
+    session.SetFrameTime(std::clamp(real, 1.0f / 1000.0f, 0.1f));
   }
   m.lastFrame = now;
 
-  m.session.RunFrame([&](engine::Input& input) {
+  session.RunFrame([&](engine::Input& input) {
     // The UI lays itself out on the drawable the pointer moves on.
     int w = 0, h = 0;
     m.window->DrawableSize(w, h);

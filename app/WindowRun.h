@@ -13,8 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/IconAtlas.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/RenderList.h"
+
 namespace engine {
 class Input;
+class Scene;
 }
 
 namespace gyrel::app {
@@ -31,20 +36,49 @@ struct WindowRunSettings {
   std::string captureFolder;
   int width = 540;
   int height = 960;
+  /// Where linked shader programs are kept between runs; empty: nowhere.
+  std::string programFolder;
+};
+
+/// What a drawn scene needs besides the window: the shared materials, the
+/// list of what to draw and the UI's pictures. None of it touches GL, so a
+/// session can be built and loaded with them on another thread while the
+/// window and its context open.
+struct SceneDrawing {
+  engine::MaterialLibrary materials;
+  engine::RenderList renderList;
+  std::unique_ptr<engine::IconAtlas> icons;
+  /// Paints the pictures (the first time) and makes the three services of
+  /// `scene`; before the scene loads, so the game can add its skins'
+  /// pictures and its renderers find their list.
+  void ProvideTo(engine::Scene& scene);
+  /// Takes the services back from a scene that outlives them.
+  void WithdrawFrom(engine::Scene& scene);
 };
 
 /// A window (or hidden window) that draws a game session.
 class WindowRun {
  public:
-  /// Opens the window and the renderer and attaches them to `session`'s
-  /// scene; call before the session loads. Null with `error` set when no
-  /// window or GL 3.3 context can be had.
+  /// Opens the window and the renderer. Null with `error` set when no
+  /// window or GL 3.3 context can be had. Nothing is drawn until Attach.
+  static std::unique_ptr<WindowRun> Open(WindowRunSettings settings, std::string* error);
+  /// Opens the window and attaches it to `session`, whose scene gets a new
+  /// SceneDrawing; call before the session loads.
   static std::unique_ptr<WindowRun> Open(GameSession& session, WindowRunSettings settings,
                                          std::string* error);
+  /// Draws `session` from now on with what `drawing` gave its scene (see
+  /// SceneDrawing::ProvideTo); the window keeps `drawing` and takes the
+  /// services back when it closes.
+  void Attach(GameSession& session, std::unique_ptr<SceneDrawing> drawing);
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;
   ~WindowRun();
 
+  /// Shows the boot splash (scene 0) in a visible window: the game's sky
+  /// colour, presented before the game's first frame, whose pipelines take
+  /// the driver tens of milliseconds to prepare. No game frame runs, so
+  /// frame numbers, screenshots and the trace are those of a run without it.
+  void ShowSplash();
   /// Runs one frame; `feed` adds scripted or bot input after the window's.
   /// False once the window was closed (the caller runs the quit steps).
   bool Frame(const std::function<void(engine::Input&)>& feed);

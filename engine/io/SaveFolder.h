@@ -14,6 +14,7 @@ struct SaveFolderInputs {
   std::string overrideDir;  ///< the command line's folder, used as is
   std::string xdgDataHome;  ///< $XDG_DATA_HOME (ignored unless absolute, as the XDG rules say)
   std::string home;         ///< the user's home folder
+  std::string xdgCacheHome; ///< $XDG_CACHE_HOME (ignored unless absolute)
 };
 
 /// The inputs read from this process: `overrideDir`, $XDG_DATA_HOME and $HOME (or the password database).
@@ -21,6 +22,11 @@ SaveFolderInputs SaveFolderInputsFromEnvironment(const std::string& overrideDir)
 
 /// The save folder for `appName`, or an empty string when no home can be found.
 std::string SaveFolderPath(const SaveFolderInputs& inputs, const std::string& appName);
+
+/// The folder for `appName`'s caches (things it can make again, such as
+/// compiled shaders): $XDG_CACHE_HOME, else ~/.cache, with the application's
+/// folder inside; empty when no home can be found. Not created here.
+std::string CacheFolderPath(const SaveFolderInputs& inputs, const std::string& appName);
 
 /// The chosen save folder, or the reason there is none.
 struct SaveFolder {

@@ -79,8 +79,8 @@ EffectsRenderer::~EffectsRenderer() {
   if (_ibo) glDeleteBuffers(1, &_ibo);
 }
 
-bool EffectsRenderer::Init(std::string* error) {
-  if (!_program.Build(kVertex, kFragment, error)) return false;
+bool EffectsRenderer::Init(std::string* error, ProgramCache* programs) {
+  if (!_program.Build(kVertex, kFragment, error, programs)) return false;
   _uViewProjection = _program.Uniform("uViewProjection");
   _uShape = _program.Uniform("uShape");
   glGenVertexArrays(1, &_vao);

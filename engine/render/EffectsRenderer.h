@@ -21,6 +21,7 @@ namespace engine {
 
 class Renderer;
 class ParticleEmitter;
+class ProgramCache;
 class TrailRenderer;
 
 /// The effects pass of the GL renderer.
@@ -48,7 +49,7 @@ class EffectsRenderer {
   ~EffectsRenderer();
 
   /// Compiles the shader and makes the buffers; false with `error` set.
-  bool Init(std::string* error);
+  bool Init(std::string* error, ProgramCache* programs = nullptr);
   /// Forgets the effects collected for the previous frame.
   void BeginFrame() { _emitters.clear(); _trails.clear(); }
   /// Keeps `r` for this frame if it is an emitter or a trail; true if kept.

@@ -107,6 +107,7 @@ bool FontAtlas::Load(const std::string& file, int pixelSize, std::string* error)
     g.v1 = static_cast<float>(gy + g.height) / static_cast<float>(_height);
   }
   if (_capHeight == 0) _capHeight = 0.7f * static_cast<float>(pixelSize);
+  _loaded = true;
   return true;
 }
 

@@ -36,7 +36,10 @@ class FontAtlas {
   /// Decodes the next code point of `utf8` at `at` (advancing it); U+FFFD for bad bytes.
   static uint32_t NextCodepoint(std::string_view utf8, size_t& at);
 
-  bool loaded() const { return !_pixels.empty(); }
+  bool loaded() const { return _loaded; }
+  /// Frees the coverage bitmap once the GPU holds it; the glyphs and
+  /// measures stay (pixels() is empty afterwards).
+  void ReleasePixels() { std::vector<uint8_t>().swap(_pixels); }
   int pixelSize() const { return _pixelSize; }
   /// Distance from one baseline to the next, in atlas pixels.
   float lineHeight() const { return _lineHeight; }
@@ -59,6 +62,7 @@ class FontAtlas {
   int _width = 0, _height = 0, _pixelSize = 0;
   float _lineHeight = 0, _capHeight = 0;
   float _whiteU = 0, _whiteV = 0;
+  bool _loaded = false;
 };
 
 }  // namespace engine

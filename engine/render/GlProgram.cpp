@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/render/ProgramCache.h"
+
 namespace engine {
 
 namespace {
@@ -37,7 +39,16 @@ GlProgram::~GlProgram() {
   if (_id) glDeleteProgram(_id);
 }
 
-bool GlProgram::Build(const char* vertexBody, const char* fragmentBody, std::string* error) {
+bool GlProgram::Build(const char* vertexBody, const char* fragmentBody, std::string* error,
+                      ProgramCache* cache) {
+  std::string key;
+  if (cache && ProgramCache::Supported()) {
+    key = ProgramCache::KeyOf(std::string(VersionHeader()) + vertexBody, std::string(VersionHeader()) + fragmentBody);
+    _id = glCreateProgram();
+    if (cache->Load(key, _id)) return true;
+    glDeleteProgram(_id);
+    _id = 0;
+  }
   GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody, error);
   if (!vs) return false;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody, error);
@@ -48,6 +59,7 @@ bool GlProgram::Build(const char* vertexBody, const char* fragmentBody, std::str
   _id = glCreateProgram();
   glAttachShader(_id, vs);
   glAttachShader(_id, fs);
+  if (!key.empty()) glProgramParameteri(_id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(_id);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -61,6 +73,7 @@ bool GlProgram::Build(const char* vertexBody, const char* fragmentBody, std::str
     _id = 0;
     return false;
   }
+  if (!key.empty()) cache->Store(key, _id);
   return true;
 }
 

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class ProgramCache;
+
 /// One linked vertex + fragment program.
 class GlProgram {
  public:
@@ -15,8 +17,11 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
   ~GlProgram();
 
-  /// Compiles and links; false with the driver's log in `error`.
-  bool Build(const char* vertexBody, const char* fragmentBody, std::string* error);
+  /// Compiles and links; false with the driver's log in `error`. With a
+  /// `cache`, a program kept from an earlier run is loaded instead, and a
+  /// freshly linked one is kept for the next.
+  bool Build(const char* vertexBody, const char* fragmentBody, std::string* error,
+             ProgramCache* cache = nullptr);
   /// The location of a uniform (−1 if the program has none by that name).
   int Uniform(const char* name) const;
   unsigned id() const { return _id; }

@@ -107,8 +107,8 @@ GlRenderer::~GlRenderer() {
   if (_depthBuffer) glDeleteRenderbuffers(1, &_depthBuffer);
 }
 
-bool GlRenderer::Init(std::string* error) {
-  if (!_lit.Build(kVertex, kFragment, error)) return false;
+bool GlRenderer::Init(std::string* error, const std::function<FontAtlas()>& font) {
+  if (!_lit.Build(kVertex, kFragment, error, _programCache)) return false;
   _uViewProjection = _lit.Uniform("uViewProjection");
   _uLightDir = _lit.Uniform("uLightDir");
   _uAmbient = _lit.Uniform("uAmbient");
@@ -118,8 +118,8 @@ bool GlRenderer::Init(std::string* error) {
   _uFogRange = _lit.Uniform("uFogRange");
   _quad = GpuMeshCache::Upload(UnitQuad());
   glGenBuffers(1, &_instanceBuffer);
-  if (!_hud.Init(error)) return false;
-  if (!_effects.Init(error)) return false;
+  if (!_hud.Init(error, font, _programCache)) return false;
+  if (!_effects.Init(error, _programCache)) return false;
   spdlog::info("[render] {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return true;
@@ -212,6 +212,15 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
   // Particles and trails, moved on by the scaled time advanced since the
   // last frame.
   _effects.Build(_view);
+}
+
+void GlRenderer::DrawSplash(const MaterialLibrary* materials, int width, int height) {
+  const Material* skyMaterial = materials ? materials->Find(kSkyMaterial) : nullptr;
+  const Color sky = skyMaterial ? skyMaterial->color() : defaultSky;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, std::max(width, 1), std::max(height, 1));
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void GlRenderer::Submit(const RenderList& list) {

@@ -13,6 +13,7 @@
 // effects), Submit (clear, draws, effects, HUD), UploadInstances, DrawList,
 // the offscreen target for hidden windows, ReadPixels.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ namespace engine {
 class Scene;
 class RenderList;
 class MaterialLibrary;
+class ProgramCache;
 
 /// The GL scene and HUD renderer.
 class GlRenderer {
@@ -41,8 +43,13 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
   ~GlRenderer();
 
-  /// Compiles the shaders and makes the buffers; false with `error` set.
-  bool Init(std::string* error);
+  /// Compiles the shaders and makes the buffers; the HUD's font comes from
+  /// `font` (by default found and rasterised on the spot). False with
+  /// `error` set.
+  bool Init(std::string* error, const std::function<FontAtlas()>& font = HudRenderer::LoadFont);
+  /// Keeps the linked programs in `cache` between runs (set before Init;
+  /// null: always compile).
+  void SetProgramCache(ProgramCache* cache) { _programCache = cache; }
   /// Draws into an offscreen target instead of the window's back buffer
   /// (a hidden window's back buffer holds nothing reliable).
   void SetOffscreen(bool offscreen) { _offscreen = offscreen; }
@@ -58,6 +65,10 @@ class GlRenderer {
   /// Hands the prepared frame to GL: clear, the scene's instanced draws,
   /// the effects, the HUD of `list`.
   void Submit(const RenderList& list);
+  /// The boot splash: a frame of the sky's colour (the "Sky" material of
+  /// `materials`, else `defaultSky`) and nothing else, so a window shows the
+  /// game's colour at once while the game's first frame is made.
+  void DrawSplash(const MaterialLibrary* materials, int width, int height);
   /// The pixels of the frame drawn last, RGBA, bottom row first (before swap).
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
@@ -108,6 +119,7 @@ class GlRenderer {
   RenderStats _stats;
   Color _sky;
   bool _offscreen = false;
+  ProgramCache* _programCache = nullptr;
   unsigned _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
   int _targetWidth = 0, _targetHeight = 0;
   int _lastWidth = 0, _lastHeight = 0;

@@ -85,25 +85,32 @@ HudRenderer::~HudRenderer() {
   if (_iconTexture) glDeleteTextures(1, &_iconTexture);
 }
 
-bool HudRenderer::Init(std::string* error) {
-  if (!_program.Build(kVertex, kFragment, error)) return false;
+FontAtlas HudRenderer::LoadFont() {
+  FontAtlas atlas;
+  std::string fontError;
+  const std::string file = FontAtlas::FindFont("DejaVu Sans:bold", &fontError);
+  if (file.empty() || !atlas.Load(file, kAtlasPixels, &fontError)) {
+    spdlog::warn("[render] no HUD font ({}); texts are not drawn", fontError);
+  }
+  return atlas;
+}
+
+bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& font, ProgramCache* programs) {
+  if (!_program.Build(kVertex, kFragment, error, programs)) return false;
   _screenUniform = _program.Uniform("uScreen");
   glUseProgram(_program.id());
   glUniform1i(_program.Uniform("uFont"), kFont);
   glUniform1i(_program.Uniform("uIcons"), kIcons);
   glUseProgram(0);
 
-  std::string fontError;
-  const std::string file = FontAtlas::FindFont("DejaVu Sans:bold", &fontError);
-  if (file.empty() || !_font.Load(file, kAtlasPixels, &fontError)) {
-    spdlog::warn("[render] no HUD font ({}); texts are not drawn", fontError);
-  }
+  _font = font();
   glGenTextures(1, &_fontTexture);
   glBindTexture(GL_TEXTURE_2D, _fontTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (_font.loaded()) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font.width(), _font.height(), 0, GL_RED,
                  GL_UNSIGNED_BYTE, _font.pixels().data());
+    _font.ReleasePixels();  // the texture holds them now
   } else {
     const uint8_t none = 0;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
@@ -129,8 +136,9 @@ bool HudRenderer::Init(std::string* error) {
   return true;
 }
 
-void HudRenderer::UploadIcons(const IconAtlas& icons) {
+void HudRenderer::UploadIcons(IconAtlas& icons) {
   if (_uploaded == &icons && _uploadedVersion == icons.version()) return;
+  icons.Restore();  // a texture of another renderer may have taken them
   glBindTexture(GL_TEXTURE_2D, _iconTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, icons.width(), icons.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -138,6 +146,7 @@ void HudRenderer::UploadIcons(const IconAtlas& icons) {
   SetUpTexture();
   _uploaded = &icons;
   _uploadedVersion = icons.version();
+  icons.ReleasePixels();  // the texture holds them now
 }
 
 // [SECTION] Quads and fills -----------------------------------------------------------

@@ -10,6 +10,7 @@
 //
 // Index: HudRenderer.cpp — shaders, Init, textures, quads and fills, text, Draw.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 namespace engine {
 
 class RenderList;
+class ProgramCache;
 class Image;
 class Text;
 
@@ -40,9 +42,16 @@ class HudRenderer {
   HudRenderer& operator=(const HudRenderer&) = delete;
   ~HudRenderer();
 
-  /// Makes the program and buffers and loads the font; a missing font is
-  /// logged once and leaves texts undrawn (false only for GL faults).
-  bool Init(std::string* error);
+  /// Finds and rasterises the HUD's font (no GL: any thread may do it); a
+  /// missing font is logged and gives an atlas that is not loaded.
+  static FontAtlas LoadFont();
+  /// Makes the program and buffers and uploads the font that `font` gives
+  /// (called once, after the program is built, so a font rasterised on
+  /// another thread has the longest time to be ready); without a loaded
+  /// font texts are not drawn. False only for GL faults.
+  /// `programs` (if any) keeps the linked program between runs.
+  bool Init(std::string* error, const std::function<FontAtlas()>& font = LoadFont,
+            ProgramCache* programs = nullptr);
   /// Draws the UI of `list` on a drawable of that size. The pictures come
   /// from the scene's IconAtlas service, else from a built-in atlas.
   void Draw(const RenderList& list, int width, int height, RenderStats& stats);
@@ -54,7 +63,7 @@ class HudRenderer {
 
  private:
   enum Sampler : int { kFont = 0, kIcons = 1 };
-  void UploadIcons(const IconAtlas& icons);
+  void UploadIcons(IconAtlas& icons);
   void AddVertex(float x, float y, float u, float v, const Color& c, Sampler s);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                const Color& c, Sampler s);
@@ -72,7 +81,7 @@ class HudRenderer {
   // The atlas the icon texture holds now, and at which version.
   const IconAtlas* _uploaded = nullptr;
   unsigned _uploadedVersion = 0;
-  const IconAtlas* _icons = nullptr;  // the atlas of the frame being drawn
+  IconAtlas* _icons = nullptr;  // the atlas of the frame being drawn
   std::unique_ptr<IconAtlas> _builtIn;
   std::set<std::string, std::less<>> _missing;  // sprite names already reported
   std::vector<float> _vertices;

@@ -135,7 +135,9 @@ void Phone(Painter& p) {
 
 }  // namespace
 
-IconAtlas::IconAtlas() : _pixels(static_cast<size_t>(kSize) * kHeight * 4, 0) {
+IconAtlas::IconAtlas() : _pixels(static_cast<size_t>(kSize) * kHeight * 4, 0) { PaintBuiltIns(); }
+
+void IconAtlas::PaintBuiltIns() {
   const float panelHalf = 1 - 2.0f / kCell;  // one transparent pixel round the edge
   {
     // Only the middle of the cell: its clear edge keeps the white from
@@ -240,7 +242,41 @@ const Icon* IconAtlas::Find(std::string_view name) const {
   return it == _icons.end() ? nullptr : &it->second;
 }
 
+void IconAtlas::ReleasePixels() {
+  std::vector<uint8_t>().swap(_pixels);
+  _released = true;
+}
+
+void IconAtlas::Restore() {
+  if (!_released) return;
+  // The same pictures in the same cells: built-ins first, then the balls in
+  // the order they came.
+  _pixels.assign(static_cast<size_t>(kSize) * kHeight * 4, 0);
+  _icons.clear();
+  _cells = 0;
+  _released = false;
+  PaintBuiltIns();
+  for (const Ball& b : _balls) PaintBall(b);
+}
+
 bool IconAtlas::AddBall(const std::string& name, const Color& ball, const Color& trail, const Color& spark) {
+  Restore();
+  const Ball recipe{name, ball, trail, spark};
+  if (!PaintBall(recipe)) return false;
+  auto same = std::find_if(_balls.begin(), _balls.end(), [&](const Ball& b) { return b.name == name; });
+  if (same != _balls.end()) {
+    *same = recipe;
+  } else {
+    _balls.push_back(recipe);
+  }
+  return true;
+}
+
+bool IconAtlas::PaintBall(const Ball& b) {
+  const Color& ball = b.ball;
+  const Color& trail = b.trail;
+  const Color& spark = b.spark;
+  const std::string& name = b.name;
   Icon* cell = nullptr;
   if (auto it = _icons.find(name); it != _icons.end()) {
     cell = &it->second;

@@ -51,8 +51,15 @@ class IconAtlas {
   std::vector<std::string> Names() const;
   int width() const { return kSize; }
   int height() const { return kHeight; }
-  /// Four bytes (RGBA, premultiplied alpha) per pixel, top row first.
+  /// Four bytes (RGBA, premultiplied alpha) per pixel, top row first; empty
+  /// after ReleasePixels until the next AddBall.
   const std::vector<uint8_t>& pixels() const { return _pixels; }
+  /// Frees the pixels once the GPU holds them (two megabytes the process
+  /// need not keep). A later AddBall paints every picture again, in the same
+  /// cells, and counts a new version.
+  void ReleasePixels();
+  /// Paints every picture again after ReleasePixels (nothing otherwise).
+  void Restore();
   /// Counts the changes of the pixels.
   unsigned version() const { return _version; }
   /// The middle of a fully white cell, for plain rectangles (pixels).
@@ -62,13 +69,21 @@ class IconAtlas {
   Color PixelAt(int x, int y) const;
 
  private:
+  struct Ball {
+    std::string name;
+    Color ball, trail, spark;
+  };
   Icon& NewCell(const std::string& name, int border);
+  void PaintBuiltIns();
+  bool PaintBall(const Ball& b);
 
   std::vector<uint8_t> _pixels;
   std::map<std::string, Icon, std::less<>> _icons;
   Icon _white;
   int _cells = 0;
   unsigned _version = 1;
+  std::vector<Ball> _balls;  // every ball added, to paint again after a release
+  bool _released = false;
 };
 
 }  // namespace engine

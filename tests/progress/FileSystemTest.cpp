@@ -106,19 +106,38 @@ TEST(SaveFolder, ChosenByOverrideThenXdgThenHome) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {{"/given", "/xdg", "/home/p"}, "/given"},
-      {{"", "/xdg", "/home/p"}, "/xdg/gyrel"},
-      {{"", "", "/home/p"}, "/home/p/.local/share/gyrel"},
-      {{"", "relative/xdg", "/home/p"}, "/home/p/.local/share/gyrel"},  // not absolute: ignored
-      {{"", "", ""}, ""},
+      {{"/given", "/xdg", "/home/p", ""}, "/given"},
+      {{"", "/xdg", "/home/p", ""}, "/xdg/gyrel"},
+      {{"", "", "/home/p", ""}, "/home/p/.local/share/gyrel"},
+      {{"", "relative/xdg", "/home/p", ""}, "/home/p/.local/share/gyrel"},  // not absolute: ignored
+      {{"", "", "", ""}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::SaveFolderPath(c.inputs, "gyrel"), c.expected) << c.expected;
+}
+
+TEST(SaveFolder, CacheFolderByXdgThenHome) {
+  struct Case {
+    std::string xdgCache, home, expected;
+  };
+  const std::vector<Case> cases{
+      {"/cache", "/home/p", "/cache/gyrel"},
+      {"", "/home/p", "/home/p/.cache/gyrel"},
+      {"relative", "/home/p", "/home/p/.cache/gyrel"},  // not absolute: ignored
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    engine::SaveFolderInputs inputs;
+    inputs.overrideDir = "/saves";  // the save folder's override is not the cache's
+    inputs.home = c.home;
+    inputs.xdgCacheHome = c.xdgCache;
+    EXPECT_EQ(engine::CacheFolderPath(inputs, "gyrel"), c.expected) << c.expected;
+  }
 }
 
 TEST(SaveFolder, ResolveCreatesTheFolderOrSaysWhyNot) {
   TempFolder dir;
   engine::PosixFileSystem files;
-  const engine::SaveFolder made = engine::ResolveSaveFolder(files, {"", dir / "data", ""}, "gyrel");
+  const engine::SaveFolder made = engine::ResolveSaveFolder(files, {"", dir / "data", "", ""}, "gyrel");
   ASSERT_TRUE(made.result.Ok()) << made.result.message;
   EXPECT_EQ(made.path, dir / "data/gyrel");
   EXPECT_TRUE(std::filesystem::is_directory(made.path));

@@ -267,4 +267,27 @@ TEST(IconAtlas, PicturesHaveTheirShapes) {
   }
 }
 
+TEST(IconAtlas, ABallAddedAfterTheReleasePaintsEveryPictureAgainInItsCell) {
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+  IconAtlas kept;
+  kept.AddBall("ball_a", red, blue, white);
+  kept.AddBall("ball_b", blue, red, white);
+  kept.AddBall("ball_a", blue, blue, white);  // redrawn in its own cell
+
+  IconAtlas released;
+  released.AddBall("ball_a", red, blue, white);
+  released.ReleasePixels();
+  EXPECT_TRUE(released.pixels().empty());
+  const unsigned before = released.version();
+  released.AddBall("ball_b", blue, red, white);
+  released.AddBall("ball_a", blue, blue, white);
+  EXPECT_GT(released.version(), before) << "the renderer would not upload the new pictures";
+  EXPECT_EQ(released.Names(), kept.Names());
+  for (const std::string& name : kept.Names()) {
+    EXPECT_EQ(released.Find(name)->x, kept.Find(name)->x) << name;
+    EXPECT_EQ(released.Find(name)->y, kept.Find(name)->y) << name;
+  }
+  EXPECT_TRUE(released.pixels() == kept.pixels());
+}
+
 }  // namespace

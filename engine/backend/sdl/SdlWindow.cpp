@@ -72,8 +72,6 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   w->_vsync = SDL_GL_SetSwapInterval(1) == 0;
   if (!w->_vsync) spdlog::info("[window] no vsync here ({}); the game paces itself", SDL_GetError());
   Application::SetHooks({[](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }});
-  w->_rumble = std::make_unique<SdlRumble>();
-  Rumble::Install(w->_rumble.get());
   return w;
 }
 
@@ -170,7 +168,15 @@ void SdlWindow::Poll(WindowEvents& out) {
   }
 }
 
-void SdlWindow::Swap() { SDL_GL_SwapWindow(_window); }
+void SdlWindow::Swap() {
+  SDL_GL_SwapWindow(_window);
+  // Game pads are looked for once the first frame shows: opening them takes
+  // milliseconds the first frame need not wait for.
+  if (!_rumble) {
+    _rumble = std::make_unique<SdlRumble>();
+    Rumble::Install(_rumble.get());
+  }
+}
 
 void SdlWindow::ToggleFullscreen() {
   _fullscreen = !_fullscreen;

@@ -1,0 +1,174 @@
+#include "engine/render/ProgramCache.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+namespace {
+
+// File layout, all numbers little-endian as this machine writes them:
+//   magic "GYRELPB1", u32 key length, key bytes, u32 binary format,
+//   u32 binary length, binary bytes, u64 FNV-1a of the binary bytes.
+constexpr char kMagic[8] = {'G', 'Y', 'R', 'E', 'L', 'P', 'B', '1'};
+// A program binary is tens of kilobytes; anything far larger is no file of ours.
+constexpr uint32_t kMaxBinary = 64u << 20;
+
+uint64_t Fnv1a(const void* data, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+const char* GlString(GLenum name) {
+  const auto* s = reinterpret_cast<const char*>(glGetString(name));
+  return s ? s : "";
+}
+
+template <class T>
+void Put(std::vector<char>& out, T value) {
+  const auto* p = reinterpret_cast<const char*>(&value);
+  out.insert(out.end(), p, p + sizeof value);
+}
+
+// Reads from a file's bytes; every read fails once past the end.
+struct Reader {
+  const std::vector<char>& bytes;
+  size_t at = 0;
+  template <class T>
+  bool Get(T& value) {
+    if (bytes.size() - at < sizeof value) return false;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    at += sizeof value;
+    return true;
+  }
+  bool Span(size_t size, const char*& start) {
+    if (bytes.size() - at < size) return false;
+    start = bytes.data() + at;
+    at += size;
+    return true;
+  }
+};
+
+}  // namespace
+
+ProgramCache::ProgramCache(std::string folder) : _folder(std::move(folder)) {}
+
+bool ProgramCache::Supported() {
+  if (!epoxy_has_gl_extension("GL_ARB_get_program_binary") && epoxy_gl_version() < (epoxy_is_desktop_gl() ? 41 : 30)) {
+    return false;
+  }
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  return formats > 0;
+}
+
+std::string ProgramCache::KeyOf(const std::string& vertexSource, const std::string& fragmentSource) {
+  std::string key;
+  for (const char* part : {GlString(GL_VENDOR), GlString(GL_RENDERER), GlString(GL_VERSION)}) {
+    key += part;
+    key += '\n';
+  }
+  key += "--- vertex\n" + vertexSource + "\n--- fragment\n" + fragmentSource;
+  return key;
+}
+
+std::string ProgramCache::PathOf(const std::string& key) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(Fnv1a(key.data(), key.size())));
+  return _folder + "/" + name;
+}
+
+bool ProgramCache::Load(const std::string& key, unsigned program) {
+  if (_folder.empty()) return false;
+  const std::string path = PathOf(key);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ++_counts.missing;
+    return false;
+  }
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Reader r{bytes};
+  char magic[sizeof kMagic];
+  uint32_t keyLength = 0, format = 0, length = 0;
+  uint64_t sum = 0;
+  const char* keyBytes = nullptr;
+  const char* binary = nullptr;
+  const bool whole = r.Get(magic) && std::memcmp(magic, kMagic, sizeof kMagic) == 0 && r.Get(keyLength) &&
+                     r.Span(keyLength, keyBytes) && r.Get(format) && r.Get(length) && length <= kMaxBinary &&
+                     r.Span(length, binary) && r.Get(sum) && r.at == bytes.size() &&
+                     Fnv1a(binary, length) == sum;
+  if (!whole || std::string_view(keyBytes, keyLength) != key) {
+    // Torn, foreign or written for other sources (a name clash): compile.
+    ++_counts.refused;
+    spdlog::info("[render] kept program {} does not fit; compiling the sources", path);
+    return false;
+  }
+  glProgramBinary(program, format, binary, static_cast<GLsizei>(length));
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    // The driver changed in a way its version string does not tell.
+    ++_counts.refused;
+    spdlog::info("[render] the driver refused the kept program {}; compiling the sources", path);
+    return false;
+  }
+  ++_counts.loaded;
+  return true;
+}
+
+void ProgramCache::Store(const std::string& key, unsigned program) {
+  if (_folder.empty()) return;
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0 || static_cast<uint32_t>(length) > kMaxBinary) return;
+  std::vector<char> binary(static_cast<size_t>(length));
+  GLsizei written = 0;
+  GLenum format = 0;
+  glGetProgramBinary(program, length, &written, &format, binary.data());
+  if (written <= 0) return;
+  binary.resize(static_cast<size_t>(written));
+
+  std::vector<char> out(kMagic, kMagic + sizeof kMagic);
+  Put(out, static_cast<uint32_t>(key.size()));
+  out.insert(out.end(), key.begin(), key.end());
+  Put(out, static_cast<uint32_t>(format));
+  Put(out, static_cast<uint32_t>(binary.size()));
+  out.insert(out.end(), binary.begin(), binary.end());
+  Put(out, Fnv1a(binary.data(), binary.size()));
+
+  // Written beside and renamed over, so a reader never sees half a file
+  // (a torn file would only be refused and compiled again).
+  std::error_code ec;
+  std::filesystem::create_directories(_folder, ec);
+  const std::string path = PathOf(key);
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!file.flush()) {
+      spdlog::info("[render] cannot keep the program in {}", _folder);
+      file.close();
+      std::filesystem::remove(temporary, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    spdlog::info("[render] cannot keep the program in {}: {}", _folder, ec.message());
+    std::filesystem::remove(temporary, ec);
+    return;
+  }
+  ++_counts.stored;
+}
+
+}  // namespace engine
