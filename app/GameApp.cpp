@@ -134,6 +134,7 @@ int Main(int argc, char** argv) {
     }
     if (window) {
       window->Attach(*session, std::move(drawing));
+      if (!o.headless) session->WriteSavesInBackground();
       window->ShowSplash();
     }
     std::optional<Autoplay> bot;
@@ -165,6 +166,7 @@ int Main(int argc, char** argv) {
   }
   engine::Scene& scene = session->scene();
   scene.SendApplicationQuit();
+  session->FinishSaves();
   {
     std::string error;
     if (!session->CloseAudio(&error)) {

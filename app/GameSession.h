@@ -59,6 +59,16 @@ class GameSession {
   /// Opens the sound output as configured; false with `error` when the
   /// requested WAV output cannot be made. Call before Load.
   bool OpenAudio(std::string* error);
+  /// Saves are written on a thread of their own from now on (window runs:
+  /// no frame waits for the disk); their outcomes reach the game in a later
+  /// frame.
+  void WriteSavesInBackground() { _store.WriteInBackground(_mainThread); }
+  /// Waits for the saves still being written and hands their outcomes to
+  /// the game (call at the end, before the last trace lines).
+  void FinishSaves() {
+    _store.Flush();
+    _mainThread.Drain();
+  }
   /// Finishes the WAV output (if any); false with `error` when it fails.
   bool CloseAudio(std::string* error);
   /// Reads the content; throws engine::ContentError for bad content.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/io/PosixFileSystem.h"
 #include "gyrel/view/ball/BallSkin.h"
 #include "gyrel/view/game/ProgressFormat.h"
@@ -144,6 +145,59 @@ TEST(ProgressStore, FailedWriteLogsAnErrorAndKeepsThePreviousFile) {
   EXPECT_EQ(store.Load(), before) << "the previous save is intact";
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"gyrelProgress.fern", "notAFolder"}))
       << "no half-written temporary is left behind";
+}
+
+TEST(ProgressStore, BackgroundSavesLandInOrderAndTellTheirOutcomeOnTheMainThread) {
+  TempFolder dir;
+  engine::PosixFileSystem files;
+  engine::MainThreadQueue mainThread;
+  std::vector<std::pair<int, bool>> told;  // (level, saved), in the order the main thread heard
+  {
+    ProgressStore store(files, dir.Path());
+    store.WriteInBackground(mainThread);
+    for (int level = 1; level <= 3; ++level) {
+      GyrelProgress p = SampleProgress();
+      p.level = level;
+      store.SaveThen(p, [&told, level](bool saved) { told.emplace_back(level, saved); });
+    }
+    store.Flush();
+    EXPECT_TRUE(told.empty()) << "outcomes run on the main thread, not on the writer";
+    mainThread.Drain();
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {3, true}}));
+    EXPECT_EQ(store.Load()->level, 3) << "the last save is the one on disk";
+
+    // A plain Save after background ones lands after them.
+    GyrelProgress last = SampleProgress();
+    last.level = 9;
+    store.SaveThen(SampleProgress(), {});
+    ASSERT_TRUE(store.Save(last));
+    EXPECT_EQ(store.Load()->level, 9);
+  }
+
+  // A failed background write is told as failed, and the old file stays.
+  WriteBytes(dir / "notAFolder", {1});
+  told.clear();
+  {
+    ProgressStore blocked(files, dir / "notAFolder");
+    blocked.WriteInBackground(mainThread);
+    LogCapture log;
+    blocked.SaveThen(SampleProgress(), [&told](bool saved) { told.emplace_back(0, saved); });
+    blocked.Flush();
+    mainThread.Drain();
+    EXPECT_NE(log.Text().find("error [progress] save failed"), std::string::npos) << log.Text();
+  }
+  EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{0, false}}));
+
+  // Saves still queued when the store closes are written before it goes.
+  {
+    ProgressStore store(files, dir.Path());
+    store.WriteInBackground(mainThread);
+    GyrelProgress p = SampleProgress();
+    p.level = 42;
+    store.SaveThen(p, {});
+  }
+  ProgressStore reader(files, dir.Path());
+  EXPECT_EQ(reader.Load()->level, 42);
 }
 
 TEST(ProgressStore, FallbacksForValuesOutsideTheAuthoredLists) {

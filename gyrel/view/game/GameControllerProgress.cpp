@@ -25,16 +25,24 @@ void GameController::SaveProgress() {
   record.currentThemeIndex = currentThemeIndex;
   record.themeChanged = themeChanged;
   ProgressStore* store = scene().GetService<ProgressStore>();
-  // A failed write is logged by the store and keeps the previous file.
-  const bool saved = store && store->Save(record);
-  Trace::Get().Emit("progress_saved", {{"saved", saved},
-                                       {"level", levelNo},
-                                       {"score", score},
-                                       {"skin", currentSelectedSkinIndex},
-                                       {"theme", currentThemeIndex},
-                                       {"themeChanged", themeChanged},
-                                       {"soundOn", soundOn},
-                                       {"vibrateOn", vibrateOn}});
+  // Told once the file is written (at once, or in a later frame when the
+  // store writes in the background); a failed write is logged by the store
+  // and keeps the previous file.
+  const auto report = [record](bool saved) {
+    Trace::Get().Emit("progress_saved", {{"saved", saved},
+                                         {"level", record.level},
+                                         {"score", record.score},
+                                         {"skin", record.currentSelectedSkinIndex},
+                                         {"theme", record.currentThemeIndex},
+                                         {"themeChanged", record.themeChanged},
+                                         {"soundOn", record.soundOn},
+                                         {"vibrateOn", record.vibrateOn}});
+  };
+  if (store) {
+    store->SaveThen(record, report);
+  } else {
+    report(false);
+  }
 }
 
 void GameController::LoadProgress() {

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/MainThreadQueue.h"
+
 #include "gyrel/view/game/ProgressFormat.h"
 
 namespace gyrel {
@@ -9,19 +11,80 @@ namespace gyrel {
 ProgressStore::ProgressStore(engine::FileSystem& files, const std::string& saveFolder)
     : _files(files), _path(saveFolder.empty() ? std::string(kFileName) : saveFolder + "/" + kFileName) {}
 
-bool ProgressStore::Save(const GyrelProgress& progress) {
+ProgressStore::~ProgressStore() {
+  if (!_writer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _closing = true;
+  }
+  _wake.notify_one();
+  _writer.join();  // the writer empties the queue first
+}
+
+bool ProgressStore::MayWrite() const {
   if (_guardingUnreadable) {
     // The unreadable file could not be kept aside: writing now would destroy it.
     spdlog::error("[progress] not saving: '{}' could not be read nor kept aside, and is left as it is", _path);
     return false;
   }
-  const std::vector<std::uint8_t> bytes = WriteProgress(progress);
+  return true;
+}
+
+bool ProgressStore::Write(const std::vector<std::uint8_t>& bytes) {
   const engine::FileResult written = _files.WriteFileAtomic(_path, bytes);
   if (!written.Ok()) {
     spdlog::error("[progress] save failed: {}", written.message);
     return false;
   }
   return true;
+}
+
+bool ProgressStore::Save(const GyrelProgress& progress) {
+  Flush();  // an earlier save handed to the writer must not land after this one
+  return MayWrite() && Write(WriteProgress(progress));
+}
+
+void ProgressStore::SaveThen(const GyrelProgress& progress, std::function<void(bool saved)> done) {
+  if (!_mainThread || !MayWrite()) {
+    const bool saved = _mainThread ? false : Save(progress);
+    if (done) done(saved);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _jobs.push_back({WriteProgress(progress), std::move(done)});
+  }
+  _wake.notify_one();
+}
+
+void ProgressStore::WriteInBackground(engine::MainThreadQueue& mainThread) {
+  if (_writer.joinable()) return;
+  _mainThread = &mainThread;
+  _writer = std::thread([this] { WriterLoop(); });
+}
+
+void ProgressStore::Flush() {
+  std::unique_lock<std::mutex> lock(_mutex);
+  _idle.wait(lock, [this] { return _jobs.empty() && !_busy; });
+}
+
+void ProgressStore::WriterLoop() {
+  std::unique_lock<std::mutex> lock(_mutex);
+  for (;;) {
+    _wake.wait(lock, [this] { return _closing || !_jobs.empty(); });
+    if (_jobs.empty()) return;  // closing, and nothing left to write
+    Job job = std::move(_jobs.front());
+    _jobs.pop_front();
+    _busy = true;
+    lock.unlock();
+    const bool saved = Write(job.bytes);
+    if (job.done) {
+      _mainThread->Post([done = std::move(job.done), saved] { done(saved); });
+    }
+    lock.lock();
+    _busy = false;
+    if (_jobs.empty()) _idle.notify_all();
+  }
 }
 
 std::optional<GyrelProgress> ProgressStore::Load() {

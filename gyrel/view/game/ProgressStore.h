@@ -2,12 +2,25 @@
 // Keeps the player's progress in <save folder>/gyrelProgress.fern and never
 // loses what was saved: a save replaces the file whole or not at all, and a
 // file that cannot be read as a GyrelProgress is kept aside, never overwritten.
+// A window run writes on a thread of its own, so no frame waits for the disk
+// (making a file durable can take tens of milliseconds, at times far more).
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/io/FileSystem.h"
 #include "gyrel/view/game/GyrelProgress.h"
+
+namespace engine {
+class MainThreadQueue;
+}
 
 namespace gyrel {
 
@@ -19,12 +32,28 @@ class ProgressStore {
 
   /// A store for the file in `saveFolder`, reached through `files` (which must outlive the store).
   ProgressStore(engine::FileSystem& files, const std::string& saveFolder);
+  /// Writes every save handed over, then stops the writer.
+  ~ProgressStore();
+  ProgressStore(const ProgressStore&) = delete;
+  ProgressStore& operator=(const ProgressStore&) = delete;
 
   /// The save file's path.
   const std::string& Path() const { return _path; }
 
   /// Replaces the file with `progress`. On failure logs an error, keeps the previous file and returns false.
   bool Save(const GyrelProgress& progress);
+
+  /// Saves like Save and hands the outcome to `done`: at once, or, once
+  /// WriteInBackground is on, on the main thread in a later frame, when the
+  /// file has been replaced or the write has failed. Saves are written in
+  /// the order they were made.
+  void SaveThen(const GyrelProgress& progress, std::function<void(bool saved)> done);
+  /// From now on SaveThen writes on a thread of its own and posts each
+  /// outcome through `mainThread` (which must outlive the store).
+  void WriteInBackground(engine::MainThreadQueue& mainThread);
+  /// Waits until every save handed over is on disk or has failed (their
+  /// outcomes are posted, not run).
+  void Flush();
 
   /// The saved record, or nothing when there is none to use (the first-run case). A file that exists but
   /// cannot be read as a GyrelProgress is renamed aside (see KeptAsidePath) with a warning, and also gives nothing.
@@ -34,12 +63,31 @@ class ProgressStore {
   const std::string& KeptAsidePath() const { return _keptAside; }
 
  private:
+  struct Job {
+    std::vector<std::uint8_t> bytes;
+    std::function<void(bool)> done;
+  };
+  // False (logged) when the save must not be written at all.
+  bool MayWrite() const;
+  // Replaces the file; false (logged) when that failed.
+  bool Write(const std::vector<std::uint8_t>& bytes);
+  void WriterLoop();
+
   engine::FileSystem& _files;
   std::string _path;
   std::string _keptAside;
   // Set when an unreadable file could not be moved aside: saves are refused
   // so that nothing overwrites it.
   bool _guardingUnreadable = false;
+
+  engine::MainThreadQueue* _mainThread = nullptr;
+  std::thread _writer;
+  std::mutex _mutex;
+  std::condition_variable _wake;  // a job came, or the store is closing
+  std::condition_variable _idle;  // the queue ran empty
+  std::deque<Job> _jobs;
+  bool _busy = false;  // the writer holds a job
+  bool _closing = false;
 };
 
 }  // namespace gyrel
