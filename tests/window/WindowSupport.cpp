@@ -185,10 +185,18 @@ RunResult RunGyrel(const std::vector<std::string>& args, const std::string& logP
 
 namespace {
 
+// Windows come and go while the tests look at them (SDL makes and drops a
+// window of its own while it sets up GL): a window gone between listing and
+// asking is no fault of the test. Xlib's own handler would end the program.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 // One connection for the whole test program: the display is the test's own
 // xvfb-run, which ends after the program does.
 Display* TestDisplay() {
-  static Display* d = XOpenDisplay(nullptr);
+  static Display* d = [] {
+    XSetErrorHandler(IgnoreXErrors);
+    return XOpenDisplay(nullptr);
+  }();
   return d;
 }
 
