@@ -38,8 +38,8 @@ int Main(int argc, char** argv) {
   spdlog::set_pattern("[%l] %v");
 
   engine::PosixFileSystem files;
-  engine::SaveFolder folder =
-      engine::ResolveSaveFolder(files, engine::SaveFolderInputsFromEnvironment(o.saveDir), "gyrel");
+  const engine::SaveFolderInputs places = engine::SaveFolderInputsFromEnvironment(o.saveDir);
+  engine::SaveFolder folder = engine::ResolveSaveFolder(files, places, "gyrel");
 
   if (o.showProgress) {
     std::string file = *o.showProgress;
@@ -116,7 +116,7 @@ int Main(int argc, char** argv) {
       settings.headless = o.headless;
       settings.screenshots = o.screenshots;
       settings.captureFolder = folder.path;
-      const std::string cache = engine::CacheFolderPath(engine::SaveFolderInputsFromEnvironment(""), "gyrel");
+      const std::string cache = engine::CacheFolderPath(places, "gyrel");
       if (!cache.empty()) settings.programFolder = cache + "/programs";
       window = WindowRun::Open(std::move(settings), &error);
       session = loading.get();

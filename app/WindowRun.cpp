@@ -12,6 +12,7 @@
 #include "engine/app/Application.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Scene.h"
+#include "engine/io/PosixFileSystem.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/HudRenderer.h"
 #include "engine/render/ProgramCache.h"
@@ -25,6 +26,7 @@ struct WindowRun::Impl {
   GameSession* session = nullptr;
   WindowRunSettings settings;
   std::unique_ptr<engine::SdlWindow> window;
+  engine::PosixFileSystem files;  // where the kept programs are read and written
   std::unique_ptr<engine::ProgramCache> programs;
   engine::GlRenderer renderer;
   std::unique_ptr<SceneDrawing> drawing;
@@ -107,7 +109,7 @@ std::unique_ptr<WindowRun> WindowRun::Open(WindowRunSettings settings, std::stri
   if (!impl->window) return nullptr;
   // A hidden window's back buffer holds nothing reliable: draw offscreen.
   impl->renderer.SetOffscreen(settings.headless);
-  impl->programs = std::make_unique<engine::ProgramCache>(settings.programFolder);
+  impl->programs = std::make_unique<engine::ProgramCache>(impl->files, settings.programFolder);
   impl->renderer.SetProgramCache(impl->programs.get());
   if (!impl->renderer.Init(error, [&font] { return font.get(); })) return nullptr;
   impl->written.assign(settings.screenshots.size(), false);

@@ -157,8 +157,7 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
   _stats = {};
   _lastWidth = width = std::max(width, 1);
   _lastHeight = height = std::max(height, 1);
-  const Material* skyMaterial = materials ? materials->Find(kSkyMaterial) : nullptr;
-  _sky = skyMaterial ? skyMaterial->color() : defaultSky;
+  _sky = SkyOf(materials);
 
   // The main camera: the object tagged "MainCamera" with its Camera.
   const Object* cameraObject = scene.FindWithTag("MainCamera");
@@ -214,9 +213,13 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
   _effects.Build(_view);
 }
 
-void GlRenderer::DrawSplash(const MaterialLibrary* materials, int width, int height) {
+Color GlRenderer::SkyOf(const MaterialLibrary* materials) const {
   const Material* skyMaterial = materials ? materials->Find(kSkyMaterial) : nullptr;
-  const Color sky = skyMaterial ? skyMaterial->color() : defaultSky;
+  return skyMaterial ? skyMaterial->color() : defaultSky;
+}
+
+void GlRenderer::DrawSplash(const MaterialLibrary* materials, int width, int height) {
+  const Color sky = SkyOf(materials);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, std::max(width, 1), std::max(height, 1));
   glClearColor(sky.r, sky.g, sky.b, 1);

@@ -99,6 +99,7 @@ class GlRenderer {
   };
   // Alpha below this is drawn blended.
   static constexpr float kOpaque = 0.999f;
+  Color SkyOf(const MaterialLibrary* materials) const;
   void UploadInstances();
   void PointInstances(size_t first);
   void DrawList();

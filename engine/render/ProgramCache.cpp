@@ -3,10 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -21,6 +18,8 @@ namespace {
 constexpr char kMagic[8] = {'G', 'Y', 'R', 'E', 'L', 'P', 'B', '1'};
 // A program binary is tens of kilobytes; anything far larger is no file of ours.
 constexpr uint32_t kMaxBinary = 64u << 20;
+// The binary, its key (two sources and the driver's names) and the header.
+constexpr size_t kMaxFile = kMaxBinary + (1u << 20);
 
 uint64_t Fnv1a(const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -35,14 +34,14 @@ const char* GlString(GLenum name) {
 }
 
 template <class T>
-void Put(std::vector<char>& out, T value) {
-  const auto* p = reinterpret_cast<const char*>(&value);
+void Put(std::vector<uint8_t>& out, T value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
   out.insert(out.end(), p, p + sizeof value);
 }
 
 // Reads from a file's bytes; every read fails once past the end.
 struct Reader {
-  const std::vector<char>& bytes;
+  const std::vector<uint8_t>& bytes;
   size_t at = 0;
   template <class T>
   bool Get(T& value) {
@@ -51,7 +50,7 @@ struct Reader {
     at += sizeof value;
     return true;
   }
-  bool Span(size_t size, const char*& start) {
+  bool Span(size_t size, const uint8_t*& start) {
     if (bytes.size() - at < size) return false;
     start = bytes.data() + at;
     at += size;
@@ -61,7 +60,7 @@ struct Reader {
 
 }  // namespace
 
-ProgramCache::ProgramCache(std::string folder) : _folder(std::move(folder)) {}
+ProgramCache::ProgramCache(FileSystem& files, std::string folder) : _files(files), _folder(std::move(folder)) {}
 
 bool ProgramCache::Supported() {
   if (!epoxy_has_gl_extension("GL_ARB_get_program_binary") && epoxy_gl_version() < (epoxy_is_desktop_gl() ? 41 : 30)) {
@@ -91,23 +90,24 @@ std::string ProgramCache::PathOf(const std::string& key) const {
 bool ProgramCache::Load(const std::string& key, unsigned program) {
   if (_folder.empty()) return false;
   const std::string path = PathOf(key);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const FileReadResult read = _files.ReadFile(path, kMaxFile);
+  if (read.result.status == FileStatus::NotFound) {
     ++_counts.missing;
     return false;
   }
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t>& bytes = read.bytes;
   Reader r{bytes};
   char magic[sizeof kMagic];
   uint32_t keyLength = 0, format = 0, length = 0;
   uint64_t sum = 0;
-  const char* keyBytes = nullptr;
-  const char* binary = nullptr;
-  const bool whole = r.Get(magic) && std::memcmp(magic, kMagic, sizeof kMagic) == 0 && r.Get(keyLength) &&
-                     r.Span(keyLength, keyBytes) && r.Get(format) && r.Get(length) && length <= kMaxBinary &&
+  const uint8_t* keyBytes = nullptr;
+  const uint8_t* binary = nullptr;
+  // An unreadable or oversized file is refused like a torn one.
+  const bool whole = read.result.Ok() && r.Get(magic) && std::memcmp(magic, kMagic, sizeof kMagic) == 0 &&
+                     r.Get(keyLength) && r.Span(keyLength, keyBytes) && r.Get(format) && r.Get(length) && length <= kMaxBinary &&
                      r.Span(length, binary) && r.Get(sum) && r.at == bytes.size() &&
                      Fnv1a(binary, length) == sum;
-  if (!whole || std::string_view(keyBytes, keyLength) != key) {
+  if (!whole || std::string_view(reinterpret_cast<const char*>(keyBytes), keyLength) != key) {
     // Torn, foreign or written for other sources (a name clash): compile.
     ++_counts.refused;
     spdlog::info("[render] kept program {} does not fit; compiling the sources", path);
@@ -131,14 +131,14 @@ void ProgramCache::Store(const std::string& key, unsigned program) {
   GLint length = 0;
   glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
   if (length <= 0 || static_cast<uint32_t>(length) > kMaxBinary) return;
-  std::vector<char> binary(static_cast<size_t>(length));
+  std::vector<uint8_t> binary(static_cast<size_t>(length));
   GLsizei written = 0;
   GLenum format = 0;
   glGetProgramBinary(program, length, &written, &format, binary.data());
   if (written <= 0) return;
   binary.resize(static_cast<size_t>(written));
 
-  std::vector<char> out(kMagic, kMagic + sizeof kMagic);
+  std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
   Put(out, static_cast<uint32_t>(key.size()));
   out.insert(out.end(), key.begin(), key.end());
   Put(out, static_cast<uint32_t>(format));
@@ -146,26 +146,12 @@ void ProgramCache::Store(const std::string& key, unsigned program) {
   out.insert(out.end(), binary.begin(), binary.end());
   Put(out, Fnv1a(binary.data(), binary.size()));
 
-  // Written beside and renamed over, so a reader never sees half a file
-  // (a torn file would only be refused and compiled again).
-  std::error_code ec;
-  std::filesystem::create_directories(_folder, ec);
-  const std::string path = PathOf(key);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!file.flush()) {
-      spdlog::info("[render] cannot keep the program in {}", _folder);
-      file.close();
-      std::filesystem::remove(temporary, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    spdlog::info("[render] cannot keep the program in {}: {}", _folder, ec.message());
-    std::filesystem::remove(temporary, ec);
+  // Through the one door to files, so a browser build keeps them in its own
+  // storage; written whole or not at all (only the compiling run pays it).
+  FileResult result = _files.CreateFolders(_folder);
+  if (result.Ok()) result = _files.WriteFileAtomic(PathOf(key), out);
+  if (!result.Ok()) {
+    spdlog::info("[render] cannot keep the program: {}", result.message);
     return;
   }
   ++_counts.stored;

@@ -14,13 +14,16 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/io/FileSystem.h"
+
 namespace engine {
 
 /// The folder of kept programs of one GL context's driver.
 class ProgramCache {
  public:
-  /// Keeps files in `folder` (made when first written); empty: keeps nothing.
-  explicit ProgramCache(std::string folder);
+  /// Keeps files in `folder` (made when first written) through `files`,
+  /// which must outlive the cache; empty folder: keeps nothing.
+  ProgramCache(FileSystem& files, std::string folder);
 
   /// Whether the current context can hand out and take back binaries.
   /// Needs a current GL context.
@@ -48,6 +51,7 @@ class ProgramCache {
   const Counts& counts() const { return _counts; }
 
  private:
+  FileSystem& _files;
   std::string _folder;
   Counts _counts;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/SdlWindow.h"
+#include "engine/io/PosixFileSystem.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/ProgramCache.h"
 #include "tests/window/WindowSupport.h"
@@ -87,6 +88,7 @@ class ProgramCacheTest : public ::testing::Test {
 
   std::unique_ptr<engine::SdlWindow> window;
   unsigned fbo = 0, colour = 0, vao = 0;
+  engine::PosixFileSystem files;
   TempDir dir;
   const std::vector<uint8_t> red{255, 0, 0, 255}, green{0, 255, 0, 255};
 };
@@ -95,7 +97,7 @@ TEST_F(ProgramCacheTest, AProgramKeptByOneStartIsLoadedByTheNextAndDraws) {
   const std::string folder = dir.path() + "/programs";
   std::string error;
   {
-    engine::ProgramCache first(folder);
+    engine::ProgramCache first(files, folder);
     engine::GlProgram program;
     ASSERT_TRUE(program.Build(kVertex, kRed, &error, &first)) << error;
     EXPECT_EQ(first.counts().missing, 1);
@@ -104,7 +106,7 @@ TEST_F(ProgramCacheTest, AProgramKeptByOneStartIsLoadedByTheNextAndDraws) {
   }
   const std::string key = engine::ProgramCache::KeyOf(std::string(engine::GlProgram::VersionHeader()) + kVertex,
                                                       std::string(engine::GlProgram::VersionHeader()) + kRed);
-  engine::ProgramCache second(folder);
+  engine::ProgramCache second(files, folder);
   ASSERT_TRUE(fs::exists(second.PathOf(key)));
   engine::GlProgram again;
   ASSERT_TRUE(again.Build(kVertex, kRed, &error, &second)) << error;
@@ -125,11 +127,11 @@ TEST_F(ProgramCacheTest, ADamagedOrForeignFileIsCompiledAgainAndRewritten) {
                                                       std::string(engine::GlProgram::VersionHeader()) + kRed);
   std::string error;
   {
-    engine::ProgramCache cache(folder);
+    engine::ProgramCache cache(files, folder);
     engine::GlProgram program;
     ASSERT_TRUE(program.Build(kVertex, kRed, &error, &cache)) << error;
   }
-  const std::string path = engine::ProgramCache(folder).PathOf(key);
+  const std::string path = engine::ProgramCache(files, folder).PathOf(key);
   const std::vector<char> whole = Bytes(path);
   ASSERT_GT(whole.size(), 64u);
 
@@ -149,7 +151,7 @@ TEST_F(ProgramCacheTest, ADamagedOrForeignFileIsCompiledAgainAndRewritten) {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out.write(d.bytes.data(), static_cast<std::streamsize>(d.bytes.size()));
     }
-    engine::ProgramCache cache(folder);
+    engine::ProgramCache cache(files, folder);
     engine::GlProgram program;
     ASSERT_TRUE(program.Build(kVertex, kRed, &error, &cache)) << d.what << ": " << error;
     EXPECT_EQ(cache.counts().refused, 1) << d.what;
@@ -160,7 +162,7 @@ TEST_F(ProgramCacheTest, ADamagedOrForeignFileIsCompiledAgainAndRewritten) {
 }
 
 TEST_F(ProgramCacheTest, WithoutAFolderNothingIsKept) {
-  engine::ProgramCache none("");
+  engine::ProgramCache none(files, "");
   engine::GlProgram program;
   std::string error;
   ASSERT_TRUE(program.Build(kVertex, kRed, &error, &none)) << error;
