@@ -158,12 +158,11 @@ void WindowRun::ShowSplash() {
 bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   Impl& m = *_impl;
   GameSession& session = *m.session;
-  // 1. Window events: pointer, keys, minimise and restore, close.
+  // 1. Window events: pointer, keys and pads, the window going to the
+  //    background and back, close.
   m.window->Poll(m.events);
-  if (m.events.pauseChanged) session.scene().SendApplicationPause(m.events.paused);
-  for (engine::Key k : m.events.keys) {
-    if (k == engine::Key::F12) m.captureRequested = true;
-  }
+  if (m.events.pauseChanged) session.SetInBackground(m.events.paused);
+  if (m.events.WentDown(engine::Key::F12)) m.captureRequested = true;
 
   // Real time between frames in a window (clamped, so a stall or a dragged
   // window does not throw the ball through the tower); fixed when headless.
@@ -183,6 +182,8 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
     if (feed) feed(input);
   });
   if (!m.settings.headless) m.window->Swap();
+  // No screensaver comes while a run is in play.
+  if (!m.settings.headless) m.window->HoldOffScreenSaver(session.RunInPlay());
 
   // Pacing: vsync does it where the display offers it; elsewhere the loop
   // waits for the next frame's time, so an idle game leaves the cores alone.
