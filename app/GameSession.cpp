@@ -109,6 +109,7 @@ void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedIn
 void GameSession::SetInBackground(bool away) {
   if (away == _inBackground) return;
   _inBackground = away;
+  engine::Trace::Get().Emit("background", {{"away", away}});
   if (_audio) _audio->SetMuted(away);
   _scene->SendApplicationPause(away);
 }

@@ -10,6 +10,7 @@
 
 #include "app/GameSession.h"
 #include "engine/app/Application.h"
+#include "engine/app/Trace.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Scene.h"
 #include "engine/io/PosixFileSystem.h"
@@ -37,6 +38,7 @@ struct WindowRun::Impl {
   Clock::time_point lastFrame{};
   Clock::time_point nextFrame{};
   bool captureRequested = false;
+  bool screenSaverHeldOff = false;
 
   // Frame step 8: draw, then read back what is due, before the swap.
   void Render() {
@@ -183,7 +185,11 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   });
   if (!m.settings.headless) m.window->Swap();
   // No screensaver comes while a run is in play.
-  if (!m.settings.headless) m.window->HoldOffScreenSaver(session.RunInPlay());
+  if (!m.settings.headless && session.RunInPlay() != m.screenSaverHeldOff) {
+    m.screenSaverHeldOff = !m.screenSaverHeldOff;
+    m.window->HoldOffScreenSaver(m.screenSaverHeldOff);
+    engine::Trace::Get().Emit("screensaver", {{"heldOff", m.screenSaverHeldOff}});
+  }
 
   // Pacing: vsync does it where the display offers it; elsewhere the loop
   // waits for the next frame's time, so an idle game leaves the cores alone.

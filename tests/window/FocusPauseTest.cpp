@@ -54,6 +54,14 @@ TEST(FocusPause, LosingTheFocusPausesARunInPlayOnItsPauseScreen) {
   ASSERT_TRUE(AskToClose(*window));
   const RunResult r = game.Wait(15);
   ASSERT_EQ(r.exitCode, 0) << r.log;
-  EXPECT_EQ(ReadTrace(run.path() + "/trace.jsonl", "pause").size(), 1u) << r.log;
-  EXPECT_TRUE(ReadTrace(run.path() + "/trace.jsonl", "resume").empty()) << "the focus back resumes nothing";
+  const std::string trace = run.path() + "/trace.jsonl";
+  EXPECT_EQ(ReadTrace(trace, "pause").size(), 1u) << r.log;
+  EXPECT_TRUE(ReadTrace(trace, "resume").empty()) << "the focus back resumes nothing";
+  std::vector<bool> away;
+  for (const auto& e : ReadTrace(trace, "background")) away.push_back(e["away"].get<bool>());
+  EXPECT_EQ(away, (std::vector<bool>{true, false}));
+  // The screensaver is held off in play and let be once the run waits paused.
+  std::vector<bool> heldOff;
+  for (const auto& e : ReadTrace(trace, "screensaver")) heldOff.push_back(e["heldOff"].get<bool>());
+  EXPECT_EQ(heldOff, (std::vector<bool>{true, false}));
 }
