@@ -24,12 +24,12 @@ float TowerYaw(Game& game) {
   return glm::degrees(std::atan2(ahead.x, ahead.z));
 }
 
-/// Feeds `text` as an input script to frames 2 to `frames` of `game` (started).
-void RunScript(Game& game, const std::string& text, long frames) {
+/// Runs frames `first` to `last` of `game` (started) with `text` as their input script.
+void RunScript(Game& game, const std::string& text, long first, long last) {
   std::string error;
   std::optional<app::InputScript> script = app::InputScript::Parse(text, "keys.txt", error);
   ASSERT_TRUE(script) << error;
-  for (long frame = 2; frame <= frames; ++frame) {
+  for (long frame = first; frame <= last; ++frame) {
     game.Frame([&](engine::Input& in) { script->Feed(frame, in); });
   }
 }
@@ -57,7 +57,7 @@ TEST(Keys, HeldTurnKeysTurnTheTowerAt180DegreesASecondOfRealTime) {
     // breakable piece there, never the obstacle.
     Arrange(game, {});
     const float before = TowerYaw(game);
-    RunScript(game, c.script, 50);
+    RunScript(game, c.script, 2, 50);
     ASSERT_TRUE(game.ball().IsGamePlaying());
     EXPECT_NEAR(TowerYaw(game) - before, c.degrees, 0.05f);
   }
@@ -67,13 +67,20 @@ TEST(Keys, ATurnKeyIsAFingerOnTheGlassForTheLetGoSlowMotion) {
   Game game(TowerGame(12, /*letGo=*/true));
   game.Start();
   ASSERT_TRUE(game.timeSlow().timeSlowActive()) << "the near-freeze before the first touch";
-  RunScript(game, "5 keydown left\n", 5);
+  RunScript(game, "5 keydown left\n", 2, 5);
   EXPECT_FALSE(game.timeSlow().timeSlowActive()) << "a turn key down ends it";
-  RunScript(game, "6 keydown right\n7 keyup left\n", 7);
+  RunScript(game, "6 keydown right\n7 keyup left\n", 6, 7);
   EXPECT_FALSE(game.timeSlow().timeSlowActive()) << "one turn key still held";
-  RunScript(game, "8 keyup right\n", 8);
+  RunScript(game, "8 keyup right\n", 8, 8);
   EXPECT_TRUE(game.timeSlow().timeSlowActive()) << "all let go: let-go slow motion";
   EXPECT_FLOAT_EQ(game.timeSlow().targetTimeScale(), game.timeSlow().letGoTimeScale);
+  // A key and the finger together: time slows when the last of them lets go.
+  RunScript(game, "9 keydown left\n10 press 300 480\n11 release 300 480\n", 9, 11);
+  EXPECT_FALSE(game.timeSlow().timeSlowActive()) << "the key is still down";
+  RunScript(game, "12 press 300 480\n13 keyup left\n", 12, 13);
+  EXPECT_FALSE(game.timeSlow().timeSlowActive()) << "the finger is still down";
+  RunScript(game, "14 release 300 480\n", 14, 14);
+  EXPECT_TRUE(game.timeSlow().timeSlowActive());
 }
 
 TEST(Keys, TheScriptRefusesAnUnknownKeyWithItsLine) {

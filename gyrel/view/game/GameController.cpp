@@ -157,8 +157,8 @@ void GameController::Update() {
         _lastTapPosition = Vector3{0};
         if (edge.kind == engine::PointerEdge::Kind::Press) {
           _timeControl->NormalizeTime();
-        } else {
-          _timeControl->SlowTime();
+        } else if (!input->GetKey(engine::Key::Left) && !input->GetKey(engine::Key::Right)) {
+          _timeControl->SlowTime();  // unless a held turn key keeps a "finger" down
         }
       }
     }
@@ -198,7 +198,7 @@ void GameController::TurnByKeys(const engine::Input& input, float unscaledSecond
   // Held turn keys (or a pad) turn the tower at a steady rate of real time,
   // the way a steady drag does: right turns it as a drag to the right.
   const int right = (input.GetKey(Key::Right) ? 1 : 0) - (input.GetKey(Key::Left) ? 1 : 0);
-  transform().Rotate(math::kUp, static_cast<float>(-right) * kKeyTurnDegreesPerSecond * unscaledSeconds);
+  if (right != 0) transform().Rotate(math::kUp, static_cast<float>(-right) * kKeyTurnDegreesPerSecond * unscaledSeconds);
   // A turn key is a finger on the glass for the let-go slow motion.
   if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right)) _timeControl->NormalizeTime();
   const bool turnKeyLetGo = input.GetKeyUp(Key::Left) || input.GetKeyUp(Key::Right);
