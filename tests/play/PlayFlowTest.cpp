@@ -117,7 +117,7 @@ TEST(PauseScreen, NoneOfItsControlsStaysOverPlayAfterItOrTheSkinsPanelCloses) {
     ExpectNoPauseControlsInPlay(game, 30);
     Arrange(game, {Under::Gap, Under::Wall});
     ExpectNoPauseControlsInPlay(game, 120);
-    ASSERT_EQ(game.ui().lastActiveMessage, UIController::MessageState::NONE) << "the first tier was not passed";
+    EXPECT_EQ(game.ui().lastActiveMessage, UIController::MessageState::NONE) << "the first tier was not passed";
     // Where the quit control sat, a tap is only a tap.
     const engine::PixelRect quit = RectOf(game, "UI/ResumeButton/QuitButton");
     TapAt(game, quit.centreX(), quit.centreY());
