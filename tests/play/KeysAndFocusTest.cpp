@@ -121,7 +121,9 @@ TEST(Focus, AWindowGoneAwayPausesARunInPlayAndSilencesTheSoundUntilItIsBack) {
   EXPECT_FALSE(audio.muted()) << "the sound is back with the window";
   EXPECT_TRUE(game.controller().gamePaused) << "the player resumes from the pause screen";
   EXPECT_TRUE(PauseScreenShown(game));
-  game.Frame(KeyDown(Key::Escape));
+  // Space presses the pause screen's main control: resume.
+  const long next = game.time().frameCount() + 1;
+  RunScript(game, std::to_string(next) + " key space\n", next, next + 1);
   EXPECT_FALSE(game.controller().gamePaused);
   EXPECT_TRUE(game.session->RunInPlay());
 }
