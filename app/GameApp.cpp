@@ -97,6 +97,7 @@ int Main(int argc, char** argv) {
   config.startLevel = o.startLevel;
   config.testMode = o.testMode;
   config.debugKeys = o.debugKeys;
+  config.ads = !o.ads.empty() ? o.ads : (o.headless ? "watch" : "player");
   // A window run plays on the machine's sound device; headless runs stay silent
   // (or render to --audio-out).
   config.audioDevice = !o.headless;
@@ -199,7 +200,9 @@ int Main(int argc, char** argv) {
       return 2;
     }
   }
-  trace.Emit("quit", {{"frames", scene.time().frameCount()}});
+  // The frames run, counting those a full-screen ad held the game in.
+  const long held = session->loop().heldFrames();
+  trace.Emit("quit", {{"frames", scene.time().frameCount() + held}, {"heldFrames", held}});
   trace.Close();
   if (window && window->ReportScreenshots(std::cerr) > 0) return 2;
   return 0;

@@ -6,6 +6,7 @@
 #include "engine/app/Trace.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
+#include "gyrel/view/ui/AdScreen.h"
 
 namespace gyrel::app {
 
@@ -25,6 +26,8 @@ GameSession::GameSession(SessionConfig config)
   _scene->SetService(&_input);
   _scene->SetService(&_store);
   _scene->SetService(_physics.get());
+  _scene->SetService<sdk::ads::IAdNetwork>(&_adNetwork);
+  _scene->SetService<sdk::ads::AdNetwork>(&_adNetwork);
   // Debris never touches the ball, nor anything else: it only flies apart,
   // shrinks and goes (colliding fragments would cost milliseconds a step).
   for (int layer = 0; layer < 32; ++layer) _physics->SetLayersCollide(layers::kDebris, layer, false);
@@ -64,6 +67,7 @@ GameSession::~GameSession() {
 void GameSession::Load() {
   if (!_audio) OpenAudio(nullptr);
   LoadGameContent(_config.contentDir, _files, *_scene, _registry, _content);
+  ConfigureAds();
   engine::Trace::Get().Emit("content_loaded", {{"levels", _content.levels.Levels.size()},
                                                {"startTiers", _content.tiers.StartGroup.size()}});
   // Scene 0 is the boot splash, whose end asks for the game scene. Headless
@@ -90,6 +94,18 @@ void GameSession::LoadRequestedScene() {
     }
     if (_config.testMode) game->testGyrel = true;
   }
+  if (auto* screen = Find<AdScreen>()) {
+    AdScreen::Viewer viewer = AdScreen::Viewer::Player;
+    if (AdScreen::ParseViewer(_config.ads, viewer)) screen->viewer = viewer;
+  }
+}
+
+void GameSession::ConfigureAds() {
+  sdk::ads::AdNetworkSettings settings = _content.admob.network;
+  // A seeded run fills its ads the same way every time.
+  if (settings.seed == 0 && _config.seed) settings.seed = *_config.seed;
+  if (_config.ads == "none") settings.fillRate = 0;
+  _adNetwork.Configure(settings);
 }
 
 void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput) {

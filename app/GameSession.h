@@ -19,6 +19,7 @@
 #include "gyrel/content/GameContent.h"
 #include "gyrel/sounds/SoundBank.h"
 #include "gyrel/view/game/ProgressStore.h"
+#include "sdk/ads/AdNetwork.h"
 
 namespace gyrel::app {
 
@@ -39,6 +40,10 @@ struct SessionConfig {
   bool testMode = false;
   /// Developer keys: F9 moves the ball to just above the end object.
   bool debugKeys = false;
+  /// Who closes the ads: "player" (a window run's default), "watch" (a
+  /// headless run's default: every ad seen to its end), "skip" (closed as
+  /// soon as it can be), "none" (the ad network fills nothing).
+  std::string ads = "watch";
 };
 
 /// The layers of the game's physics: tier pieces, debris, the ball.
@@ -96,6 +101,8 @@ class GameSession {
 
   engine::Scene& scene() { return *_scene; }
   engine::PhysicsWorld& physics() { return *_physics; }
+  /// The ad network the game's ads come from.
+  sdk::ads::AdNetwork& adNetwork() { return _adNetwork; }
   engine::AudioSystem* audio() { return _audio.get(); }
   engine::Input& input() { return _input; }
   GameContent& content() { return _content; }
@@ -120,10 +127,14 @@ class GameSession {
   }
 
  private:
+  void ConfigureAds();
+
   SessionConfig _config;
   engine::PosixFileSystem _files;
   // Sound and physics outlive the scene, whose objects hold sources and bodies.
   SoundBank _sounds;
+  // The ad network outlives the scene, whose ad service holds its ads.
+  sdk::ads::AdNetwork _adNetwork;
   std::unique_ptr<engine::AudioSystem> _audio;
   std::unique_ptr<engine::PhysicsWorld> _physics;
   std::unique_ptr<engine::Scene> _scene;

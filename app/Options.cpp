@@ -83,6 +83,11 @@ ParseResult ParseOptions(int argc, char** argv) {
   std::vector<std::string> screenshots;
   cli.add_option("--screenshot", screenshots,
                  "Write frame FRAME as a PNG to PATH (FRAME:PATH, repeatable; headless too, under Xvfb)");
+  // Ads: who closes them in a run without a player.
+  cli.add_option("--ads", o.ads,
+                 "Who closes the test ads: watch (each seen to its end; the headless default), skip (closed as "
+                 "soon as allowed, no reward), none (no ad ever fills); a window's player closes them otherwise")
+      ->check(CLI::IsMember({"watch", "skip", "none"}));
   std::string progressFile;
   auto* show = cli.add_option("--show-progress", progressFile,
                               "Print a save file's fields as JSON and exit (default file: your own save)")

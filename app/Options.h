@@ -34,6 +34,9 @@ struct Options {
   bool debugKeys = false;
   /// Frames (1 is the first) to write as PNG files, in the order given.
   std::vector<std::pair<long, std::string>> screenshots;
+  /// Who closes the ads: "watch", "skip", "none"; empty: the player in a
+  /// window, "watch" headless.
+  std::string ads;
   /// --show-progress was given; its file (empty: the player's own save).
   std::optional<std::string> showProgress;
 };

@@ -1,5 +1,7 @@
 #include "engine/app/FrameLoop.h"
 
+#include "engine/app/SceneHold.h"
+
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/PhysicsStepper.h"
 #include "engine/core/Scene.h"
@@ -11,6 +13,15 @@ FrameLoop::FrameLoop(Scene& scene, MainThreadQueue& mainThread)
 
 void FrameLoop::RunFrame(float unscaledSeconds) {
   // 1. Input was polled by the caller (window events or a headless script).
+
+  // A full-screen ad holds the scene: only the ad's screen runs, then the
+  // render (the held scene under the ad). No time passes for the game.
+  if (SceneHold* hold = _scene.GetService<SceneHold>(); hold && hold->Holding()) {
+    ++_heldFrames;
+    hold->HeldFrame(unscaledSeconds);
+    if (_render) _render();
+    return;
+  }
 
   // 2. Time: unscaled frame time, and scaled time = unscaled × time scale.
   Time& time = _scene.time();

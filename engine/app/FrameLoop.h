@@ -24,12 +24,15 @@ class FrameLoop {
 
   /// Runs one frame of `unscaledSeconds` real time. Never blocks.
   void RunFrame(float unscaledSeconds);
+  /// Frames so far in which a full-screen ad held the scene (its own clock did not move).
+  long heldFrames() const { return _heldFrames; }
 
  private:
   Scene& _scene;
   MainThreadQueue& _mainThread;
   PhysicsStepper* _physics = nullptr;
   std::function<void()> _render;
+  long _heldFrames = 0;
 };
 
 }  // namespace engine

@@ -1,14 +1,30 @@
 #include "gyrel/admob/AdmobService.h"
 
+#include <spdlog/spdlog.h>
+
+#include "engine/app/Application.h"
+#include "engine/app/Trace.h"
+#include "engine/core/Scene.h"
 #include "engine/wiring/Injector.h"
 #include "gyrel/root/AdmobConfig.h"
 #include "gyrel/root/GameRoot.h"
-#include "gyrel/service/StandIn.h"
 #include "gyrel/service/TaskService.h"
 #include "gyrel/signals/ClosedVideoSignal.h"
 #include "gyrel/signals/RewardBaseVideoCompletedSignal.h"
+#include "sdk/ads/AdNetwork.h"
 
 namespace gyrel {
+
+namespace {
+// Every SDK event is one line of the debug log and one trace event.
+void LogEvent(const char* handler, const std::string& text) {
+  spdlog::info("{}", text);
+  engine::Trace::Get().Emit("ad_event", {{"handler", handler}});
+}
+}  // namespace
+
+AdmobService::AdmobService() = default;
+AdmobService::~AdmobService() = default;
 
 void AdmobService::Inject(engine::Injector& injector) {
   taskService = &injector.Get<TaskService>();
@@ -17,87 +33,206 @@ void AdmobService::Inject(engine::Injector& injector) {
 }
 
 void AdmobService::Init() {
-  const AdmobConfig& config = *GameRoot::Instance()->AdmobConfig;
+  GameRoot& root = *GameRoot::Instance();
+  const AdmobConfig& config = *root.AdmobConfig;
   _appId = config.admobID;
   _interstitialId = config.intersitialID;
   _rewardedVideoId = config.videoID;
   _bannerId = config.bannerID;
-  RecordServiceCall("AdmobService", "Init");
+  _testDevices = config.testDevices;
+  _network = root.scene().GetService<sdk::ads::IAdNetwork>();
+  if (!_network) {
+    _ownNetwork = std::make_unique<sdk::ads::AdNetwork>();
+    _network = _ownNetwork.get();
+  }
+  _network->SetiOSAppPauseOnBackground(true);
+  _network->Initialize(_appId);
+  engine::Trace::Get().Emit("ads_init", {{"appId", _appId}});
   RequestInterstitial();
+  InitRewardBasedVideo();
   RequestRewardBasedVideo();
   RequestBanner();
 }
 
+sdk::ads::AdRequest AdmobService::CreateAdRequest() const { return sdk::ads::AdRequest{_testDevices}; }
+
 void AdmobService::RequestInterstitial() {
-  RecordServiceCall("AdmobService", "RequestInterstitial");
-  _interstitialLoaded = true;
+  if (_interstitialAd) _interstitialAd->Destroy();
+  _interstitialAd = _network->CreateInterstitial(_interstitialId);
+  sdk::ads::AdEvents& e = _interstitialAd->events();
+  e.OnAdLoaded += [this] { HandleInterstitialLoaded(); };
+  e.OnAdFailedToLoad += [this](const std::string& m) { HandleInterstitialFailedToLoad(m); };
+  e.OnAdOpening += [this] { HandleInterstitialOpened(); };
+  e.OnAdClosed += [this] { HandleInterstitialClosed(); };
+  e.OnAdLeavingApplication += [this] { HandleInterstitialLeftApplication(); };
+  engine::Trace::Get().Emit("ad_request", {{"kind", "interstitial"}});
+  _interstitialAd->LoadAd(CreateAdRequest());
+}
+
+void AdmobService::InitRewardBasedVideo() {
+  _rewardBasedVideoAd = &_network->RewardedVideo();
+  sdk::ads::RewardedVideoEvents& e = _rewardBasedVideoAd->events();
+  e.OnAdLoaded += [this] { HandleRewardBasedVideoLoaded(); };
+  e.OnAdFailedToLoad += [this](const std::string& m) { HandleRewardBasedVideoFailedToLoad(m); };
+  e.OnAdOpening += [this] { HandleRewardBasedVideoOpened(); };
+  e.OnAdStarted += [this] { HandleRewardBasedVideoStarted(); };
+  e.OnAdRewarded += [this] { HandleRewardBasedVideoRewarded(); };
+  e.OnAdClosed += [this] { HandleRewardBasedVideoClosed(); };
+  e.OnAdLeavingApplication += [this] { HandleRewardBasedVideoLeftApplication(); };
 }
 
 void AdmobService::RequestRewardBasedVideo() {
-  RecordServiceCall("AdmobService", "RequestRewardBasedVideo");
-  _videoLoaded = videosAvailable;
+  engine::Trace::Get().Emit("ad_request", {{"kind", "rewarded_video"}});
+  _rewardBasedVideoAd->LoadAd(CreateAdRequest(), _rewardedVideoId);
 }
 
 void AdmobService::RequestBanner() {
-  RecordServiceCall("AdmobService", "RequestBanner");
-  _hasBanner = true;
+  if (_bannerAd && !_bannerDestroyed) _bannerAd->Destroy();
+  _bannerAd = _network->CreateBanner(_bannerId, sdk::ads::AdSize::Banner, sdk::ads::AdPosition::Bottom);
   _bannerDestroyed = false;
-  // A new banner shows itself as soon as it is made.
-  _bannerVisible = true;
+  sdk::ads::AdEvents& e = _bannerAd->events();
+  e.OnAdLoaded += [this] { HandleOnAdLoaded(); };
+  e.OnAdFailedToLoad += [this](const std::string& m) { HandleOnAdFailedToLoad(m); };
+  e.OnAdOpening += [this] { HandleOnAdOpened(); };
+  e.OnAdClosed += [this] { HandleOnAdClosed(); };
+  e.OnAdLeavingApplication += [this] { HandleOnAdLeavingApplication(); };
+  engine::Trace::Get().Emit("ad_request", {{"kind", "banner"}});
+  _bannerAd->LoadAd(CreateAdRequest());
+  // Shown at once; the strip fills when the load arrives.
+  _bannerAd->Show();
 }
 
 bool AdmobService::ShowInterstitial() {
-  if (_interstitialLoaded) {
-    RecordServiceCall("AdmobService", "ShowInterstitial", {{"shown", true}});
-    _interstitialLoaded = false;
-    // Closed at once on the desktop: ask for the next one as a closed ad does.
-    RequestInterstitial();
+  if (_interstitialAd && _interstitialAd->IsLoaded()) {
+    engine::Trace::Get().Emit("ad_show", {{"kind", "interstitial"}, {"shown", true}});
+    _interstitialAd->Show();
     return true;
   }
-  RecordServiceCall("AdmobService", "ShowInterstitial", {{"shown", false}});
+  engine::Trace::Get().Emit("ad_show", {{"kind", "interstitial"}, {"shown", false}});
   RequestInterstitial();
   return false;
 }
 
 void AdmobService::ShowRewardBasedVideo() {
-  if (!_videoLoaded) {
-    RecordServiceCall("AdmobService", "ShowRewardBasedVideo", {{"shown", false}});
-    RequestRewardBasedVideo();
+  if (IsRewardedVideoReady()) {
+    engine::Trace::Get().Emit("ad_show", {{"kind", "rewarded_video"}, {"shown", true}});
+    _rewardBasedVideoAd->Show();
     return;
   }
-  RecordServiceCall("AdmobService", "ShowRewardBasedVideo", {{"shown", true}, {"rewarded", rewardVideos}});
-  _videoLoaded = false;
-  _isRewardedVideoCompleted = rewardVideos;
-  // The video closed: request the next one and report the outcome shortly after.
+  engine::Trace::Get().Emit("ad_show", {{"kind", "rewarded_video"}, {"shown", false}});
   RequestRewardBasedVideo();
-  taskService->Add(*GameRoot::Instance(), 0.1f, [this] { CheckReward(); });
 }
 
 void AdmobService::ShowBanner() {
   if (!HasBanner()) return;
-  if (!_bannerVisible) RecordServiceCall("AdmobService", "ShowBanner");
-  _bannerVisible = true;
+  engine::Trace::Get().Emit("banner", {{"shown", true}});
+  _bannerAd->Show();
 }
 
 void AdmobService::HideBanner() {
   if (!HasBanner()) return;
-  if (_bannerVisible) RecordServiceCall("AdmobService", "HideBanner");
-  _bannerVisible = false;
+  engine::Trace::Get().Emit("banner", {{"shown", false}});
+  _bannerAd->Hide();
 }
 
 void AdmobService::DestroyBanner() {
-  RecordServiceCall("AdmobService", "DestroyBanner");
+  if (!HasBanner()) return;
+  engine::Trace::Get().Emit("banner_destroyed");
+  _bannerAd->Destroy();
   _bannerDestroyed = true;
-  _bannerVisible = false;
 }
 
+bool AdmobService::IsRewardedVideoReady() const {
+  if (_rewardBasedVideoAd && _rewardBasedVideoAd->IsLoaded()) return true;
+  return engine::Application::isEditor();
+}
+
+bool AdmobService::IsInterstitialReady() const {
+  if (_interstitialAd && _interstitialAd->IsLoaded()) return true;
+  return engine::Application::isEditor();
+}
+
+bool AdmobService::IsBannerReady() const { return _bannerAd != nullptr || engine::Application::isEditor(); }
+
 void AdmobService::CheckReward() {
-  if (_isRewardedVideoCompleted) {
-    _isRewardedVideoCompleted = false;
+  const bool rewarded = _isRewardedVideoCompleted;
+  _isRewardedVideoCompleted = false;
+  engine::Trace::Get().Emit("video_outcome", {{"rewarded", rewarded}});
+  if (rewarded) {
     rewardBaseVideoCompletedSignal->Dispatch();
   } else {
     closedVideoSignal->Dispatch();
   }
+}
+
+// --- SDK events -----------------------------------------------------------------
+
+void AdmobService::HandleOnAdLoaded() { LogEvent("HandleOnAdLoaded", "HandleAdLoaded event received"); }
+
+void AdmobService::HandleOnAdFailedToLoad(const std::string& message) {
+  LogEvent("HandleOnAdFailedToLoad", "HandleFailedToReceiveAd event received with message: " + message);
+}
+
+void AdmobService::HandleOnAdOpened() { LogEvent("HandleOnAdOpened", "HandleAdOpened event received"); }
+
+void AdmobService::HandleOnAdClosed() { LogEvent("HandleOnAdClosed", "HandleAdClosed event received"); }
+
+void AdmobService::HandleOnAdLeavingApplication() {
+  LogEvent("HandleOnAdLeavingApplication", "HandleAdLeavingApplication event received");
+}
+
+void AdmobService::HandleInterstitialLoaded() {
+  LogEvent("HandleInterstitialLoaded", "HandleInterstitialLoaded event received.");
+}
+
+void AdmobService::HandleInterstitialFailedToLoad(const std::string& message) {
+  LogEvent("HandleInterstitialFailedToLoad",
+           "HandleInterstitialFailedToLoad event received with message: " + message);
+}
+
+void AdmobService::HandleInterstitialOpened() {
+  LogEvent("HandleInterstitialOpened", "HandleInterstitialOpened event received");
+}
+
+void AdmobService::HandleInterstitialClosed() {
+  LogEvent("HandleInterstitialClosed", "HandleInterstitialClosed event received");
+  RequestInterstitial();
+}
+
+void AdmobService::HandleInterstitialLeftApplication() {
+  LogEvent("HandleInterstitialLeftApplication", "HandleInterstitialLeftApplication event received");
+}
+
+void AdmobService::HandleRewardBasedVideoLoaded() {
+  LogEvent("HandleRewardBasedVideoLoaded", "HandleRewardBasedVideoLoaded event received");
+}
+
+void AdmobService::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
+  LogEvent("HandleRewardBasedVideoFailedToLoad",
+           "HandleRewardBasedVideoFailedToLoad event received with message: " + message);
+}
+
+void AdmobService::HandleRewardBasedVideoOpened() {
+  LogEvent("HandleRewardBasedVideoOpened", "HandleRewardBasedVideoOpened event received");
+}
+
+void AdmobService::HandleRewardBasedVideoStarted() {
+  LogEvent("HandleRewardBasedVideoStarted", "HandleRewardBasedVideoStarted event received");
+}
+
+void AdmobService::HandleRewardBasedVideoRewarded() {
+  _isRewardedVideoCompleted = true;
+  LogEvent("HandleRewardBasedVideoRewarded", "HandleRewardBasedVideoRewarded event received");
+}
+
+void AdmobService::HandleRewardBasedVideoClosed() {
+  RequestRewardBasedVideo();
+  LogEvent("HandleRewardBasedVideoClosed", "HandleRewardBasedVideoClosed event received");
+  taskService->Add(*GameRoot::Instance(), 0.1f, [this] { CheckReward(); });
+}
+
+void AdmobService::HandleRewardBasedVideoLeftApplication() {
+  LogEvent("HandleRewardBasedVideoLeftApplication", "HandleRewardBasedVideoLeftApplication event received");
 }
 
 }  // namespace gyrel

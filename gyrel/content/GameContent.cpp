@@ -33,6 +33,7 @@
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
 #include "gyrel/view/ui/UIController.h"
+#include "gyrel/view/ui/AdScreen.h"
 #include "gyrel/view/ui/GyrelRenderer.h"
 #include "gyrel/view/diagnostics/DeveloperOverlay.h"
 #include "gyrel/view/diagnostics/FpsCounterComponent.h"
@@ -169,13 +170,57 @@ void LoadTiers(const std::string& file, const json& doc, TierBuilder& builder, G
   out.emptyTemplate = &builder.Empty();
 }
 
+// The ad network's test devices and how it fills requests.
+void LoadAdNetwork(const std::string& file, const json& doc, AdmobConfig& c) {
+  if (auto it = doc.find("testDevices"); it != doc.end()) {
+    if (!it->is_array()) throw ContentError(file, "/testDevices", "expected an array of device ids");
+    c.testDevices.clear();
+    for (size_t i = 0; i < it->size(); ++i) {
+      const json& id = (*it)[i];
+      const std::string place = "/testDevices/" + std::to_string(i);
+      if (!id.is_string() || id.get<std::string>().size() != 32 ||
+          id.get<std::string>().find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        throw ContentError(file, place, "a test device id is 32 hexadecimal digits");
+      }
+      c.testDevices.push_back(id.get<std::string>());
+    }
+  }
+  const json* network = doc.contains("network") ? &doc["network"] : nullptr;
+  if (!network) return;
+  Reader r(*network, file, "/network");
+  r.Only({"latencySeconds", "fillRate", "expirySeconds", "deterministic", "seed",
+          "interstitialCloseAfterSeconds", "rewardedVideoSeconds"});
+  sdk::ads::AdNetworkSettings& n = c.network;
+  r.Float("latencySeconds", n.latencySeconds);
+  r.Float("fillRate", n.fillRate);
+  r.Float("expirySeconds", n.expirySeconds);
+  r.Float("interstitialCloseAfterSeconds", n.interstitialCloseAfterSeconds);
+  r.Float("rewardedVideoSeconds", n.rewardedVideoSeconds);
+  int seed = 0;
+  r.Int("seed", seed);
+  if (seed < 0) throw ContentError(file, "/network/seed", "the seed cannot be negative");
+  n.seed = static_cast<uint32_t>(seed);
+  if (auto it = network->find("deterministic"); it != network->end()) {
+    if (!it->is_boolean()) throw ContentError(file, "/network/deterministic", "expected true or false");
+    n.deterministic = it->get<bool>();
+  }
+  const auto atLeastZero = [&](const char* key, float v) {
+    if (!(v >= 0)) throw ContentError(file, std::string("/network/") + key, "cannot be negative");
+  };
+  atLeastZero("latencySeconds", n.latencySeconds);
+  atLeastZero("expirySeconds", n.expirySeconds);
+  atLeastZero("interstitialCloseAfterSeconds", n.interstitialCloseAfterSeconds);
+  atLeastZero("rewardedVideoSeconds", n.rewardedVideoSeconds);
+  if (!(n.fillRate >= 0 && n.fillRate <= 1)) throw ContentError(file, "/network/fillRate", "expected 0 to 1");
+}
+
 void LoadAdmob(const std::string& file, const json& doc, AdmobConfig& c) {
   Reader r(doc, file, "");
   r.Only({"bannerOn", "deathCountBeforeInterstitial", "timeBetweenDeathInterstitials",
           "timeBetweenLevelInterstitials", "bannerRequestAttempts", "interRequestAttempts",
           "videoRequestAttempts", "bannerRequestPeriod", "interRequestPeriod", "videoRequestPeriod",
           "admobID", "intersitialID", "videoID", "bannerID", "ios_admobID", "ios_intersitialID",
-          "ios_videoID", "ios_bannerID"});
+          "ios_videoID", "ios_bannerID", "testDevices", "network"});
   r.Int("bannerOn", c.bannerOn);
   r.Int("deathCountBeforeInterstitial", c.deathCountBeforeInterstitial);
   r.Int("timeBetweenDeathInterstitials", c.timeBetweenDeathInterstitials);
@@ -194,6 +239,7 @@ void LoadAdmob(const std::string& file, const json& doc, AdmobConfig& c) {
   r.String("ios_intersitialID", c.ios_intersitialID);
   r.String("ios_videoID", c.ios_videoID);
   r.String("ios_bannerID", c.ios_bannerID);
+  LoadAdNetwork(file, doc, c);
 }
 
 void LoadSkins(const std::string& file, const json& doc, std::vector<BallSkinAsset>& out) {
@@ -272,6 +318,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<BallController>();
   registry.Register<TimeSlow>();
   registry.Register<UIController>();
+  registry.Register<AdScreen>();
   registry.Register<BallMaterialApplier>();
   registry.Register<GyrelMaterialApplier>();
   registry.Register<GyrelRenderer>();

@@ -3,6 +3,9 @@
 // the ids are account settings, never compiled in).
 
 #include <string>
+#include <vector>
+
+#include "sdk/ads/AdNetwork.h"
 
 namespace gyrel {
 
@@ -26,6 +29,10 @@ struct AdmobConfig {
   std::string ios_intersitialID;
   std::string ios_videoID;
   std::string ios_bannerID;
+  /// The devices that must only get test ads (32 hexadecimal digits each).
+  std::vector<std::string> testDevices;
+  /// How the desktop's own ad network fills requests.
+  sdk::ads::AdNetworkSettings network;
 };
 
 }  // namespace gyrel

@@ -8,6 +8,8 @@
 namespace gyrel::order {
 
 inline constexpr int kGameRoot = -1000;
+// The ad screen moves the ad network's clock before the game asks it whether ads are ready.
+inline constexpr int kAds = -500;
 inline constexpr int kGameController = -100;
 inline constexpr int kBall = -50;
 inline constexpr int kTimeSlow = -10;

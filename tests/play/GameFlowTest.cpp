@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "gyrel/admob/AdmobService.h"
 #include "gyrel/model/level/LevelModel.h"
+#include "gyrel/view/ui/AdScreen.h"
 
 using namespace gyrel;
 using namespace gyrel::play;
@@ -212,12 +213,9 @@ TEST(GameFlow, ADeathOffersTheReviveOnlyWithAVideoAndTheVideoDecidesBetweenReviv
     Game game(TowerGame(3));
     game.Start();
     GameController& gc = game.controller();
-    AdmobService& ads = *gc.admobService;
-    if (!c.videoReady) {
-      ads.videosAvailable = false;
-      ads.RequestRewardBasedVideo();
-    }
-    ads.rewardVideos = c.watchedToTheReward;
+    if (!c.videoReady) NoVideo(game);
+    // The headless viewer watches the video to its reward, or closes it at once.
+    game.Get<AdScreen>().viewer = c.watchedToTheReward ? AdScreen::Viewer::Watch : AdScreen::Viewer::Skip;
     Arrange(game, {Under::Gap, Under::Obstacle, Under::Wall});
     ASSERT_FALSE(game.RunUntil("death").is_null());
     // The panel follows once the death has been seen.
@@ -239,7 +237,7 @@ TEST(GameFlow, ADeathOffersTheReviveOnlyWithAVideoAndTheVideoDecidesBetweenReviv
       EXPECT_FLOAT_EQ(gc.adTimer, gc.timeBetweenDeathInterstitials);
       EXPECT_FALSE(game.ui().restartPanel->activeSelf());
       // The outcome comes 0.1 s of game time later (the game is in the death's slow motion).
-      const json outcome = game.RunUntil(c.watchedToTheReward ? "revive" : "ui_restart_offer", 120);
+      const json outcome = game.RunUntil(c.watchedToTheReward ? "revive" : "ui_restart_offer", 1200);
       ASSERT_FALSE(outcome.is_null());
     }
     switch (c.outcome) {

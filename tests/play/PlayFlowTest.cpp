@@ -359,7 +359,7 @@ TEST(DeathPanel, TheRestartOffersTraceSaysWhetherTheReviveIsOffered) {
   ASSERT_FALSE(offer.is_null());
   EXPECT_EQ(offer["revive"], true);
   Tap(game, "UI/RestartPanel/AdObj/ReviveButton");
-  ASSERT_FALSE(game.RunUntil("revive", 120).is_null());
+  ASSERT_FALSE(game.RunUntil("revive", 1200).is_null());
   // The second death of the run: the video is ready, but the revive is used.
   ASSERT_TRUE(gc.admobService->IsRewardedVideoReady());
   for (engine::Object* tier : gc._gyrelList) {
@@ -420,8 +420,7 @@ TEST(MainControlKey, PressesTheControlTheScreenOffersAndNothingInPlay) {
        [](Game& g) { ASSERT_FALSE(g.RunUntil("ui_restart_offer").is_null()); }, "watch_ad"},
       {"restart offer", {Under::Gap, Under::Obstacle},
        [](Game& g) {
-         g.controller().admobService->videosAvailable = false;
-         g.controller().admobService->RequestRewardBasedVideo();
+         NoVideo(g);
          ASSERT_FALSE(g.RunUntil("ui_restart_offer").is_null());
        },
        "restart"},

@@ -27,6 +27,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "gyrel/view/ball/BallController.h"
+#include "gyrel/admob/AdmobService.h"
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
 #include "gyrel/view/ui/UIController.h"
@@ -106,6 +107,10 @@ struct Game {
 
   explicit Game(const GameOptions& options = {}) {
     engine::Application::Reset();
+    // The ad network fills every request a quarter second after it is made.
+    content.Edit("admob.json", [](json& a) {
+      a["network"] = {{"deterministic", true}, {"fillRate", 1}, {"latencySeconds", 0.25}, {"expirySeconds", 0}};
+    });
     if (options.editContent) options.editContent(content);
     engine::Trace::Get().Close();
     engine::Trace::Get().SetSink([this](const json& e) {
@@ -176,6 +181,14 @@ struct Game {
     return *t;
   }
 };
+
+/// Makes the rewarded video unavailable: the next loads fail and the one
+/// loaded now is asked to load again (and fails a quarter second later).
+inline void NoVideo(Game& game) {
+  game.session->adNetwork().FailNextLoads(sdk::ads::AdFormat::RewardedVideo, 1000);
+  game.controller().admobService->RequestRewardBasedVideo();
+  game.Frames(20);
+}
 
 // --- The test tower -------------------------------------------------------------
 

@@ -54,10 +54,14 @@ engine::Vector3 GameController::GetEndColliderPosition() const {
 }
 
 void GameController::WatchAd() {
-  Trace::Get().Emit("watch_ad");
+  // The video offered at the death may have expired since: then it cannot
+  // show and no signal would follow, so the restart option shows instead.
+  const bool canShow = admobService->IsRewardedVideoReady();
+  Trace::Get().Emit("watch_ad", {{"videoReady", canShow}});
   admobService->ShowRewardBasedVideo();
   _uiController->WatchAdButton();
   adTimer = timeBetweenDeathInterstitials;
+  if (!canShow) ClosedVid();
 }
 
 void GameController::Revive() {
