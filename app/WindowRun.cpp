@@ -17,6 +17,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/HudRenderer.h"
 #include "engine/render/ProgramCache.h"
+#include "engine/app/SceneHold.h"
 #include "engine/render/ScreenshotWriter.h"
 
 namespace gyrel::app {
@@ -45,9 +46,12 @@ struct WindowRun::Impl {
     int w = 0, h = 0;
     window->DrawableSize(w, h);
     engine::Scene& scene = session->scene();
-    renderer.effects().Advance(scene.time().deltaTime());
+    // Under a full-screen ad the game's effects stand still with the game.
+    const engine::SceneHold* hold = scene.GetService<engine::SceneHold>();
+    renderer.effects().Advance(hold && hold->Holding() ? 0.0f : scene.time().deltaTime());
     renderer.Render(scene, drawing->renderList, &drawing->materials, w, h);
-    const long frame = scene.time().frameCount();
+    // Frames are counted as run, held ones included.
+    const long frame = scene.time().frameCount() + session->loop().heldFrames();
     for (size_t i = 0; i < settings.screenshots.size(); ++i) {
       if (settings.screenshots[i].first == frame && !written[i]) {
         written[i] = true;

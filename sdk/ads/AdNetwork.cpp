@@ -40,7 +40,9 @@ class AdNetwork::Ad : public IFullScreenAdViewer {
     network.StartLoad(*this, request);
     if (wasLoaded) LoadedChanged();
   }
-  bool Loaded() const { return state == State::Loaded; }
+  // An ad on screen still counts as loaded until it closes: the game may
+  // check its ads while one shows, and must not replace the one showing.
+  bool Loaded() const { return state == State::Loaded || state == State::Showing; }
 
   /// Moves the ad's load and expiry to the network's time `now`.
   void Tick(double now) {

@@ -29,9 +29,9 @@ class IInterstitialAd {
  public:
   virtual ~IInterstitialAd() = default;
   virtual void LoadAd(const AdRequest& request) = 0;
-  /// Loaded and not yet shown or expired.
+  /// Loaded and not yet closed or expired (an ad on screen counts as loaded).
   virtual bool IsLoaded() const = 0;
-  /// Shows it full screen if loaded; else nothing.
+  /// Shows it full screen if loaded and not already on screen; else nothing.
   virtual void Show() = 0;
   virtual void Destroy() = 0;
   virtual AdEvents& events() = 0;
