@@ -18,7 +18,7 @@ namespace {
 // gain across one such block, so the bus sets its gains before each block.
 constexpr size_t kRenderBlockFrames = 2048;
 // How fast the bus gain comes back once a loud moment has passed.
-constexpr double kBusReleaseSeconds = 0.05;
+constexpr double kBusReleaseSeconds = 0.03;
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
