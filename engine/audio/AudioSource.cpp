@@ -66,10 +66,17 @@ void AudioSource::SetPitch(float pitch) {
 }
 
 void AudioSource::SetVolume(float volume) {
+  const float before = _volume;
   _volume = std::clamp(volume, 0.0f, 1.0f);
   ++_volumeWrites;
-  // The bus looks at the new level before any voice gets it.
-  if (_withDevice) _system->UpdateBus(0.0);
+  if (!_withDevice) return;
+  // A louder level goes past the bus before any voice gets it; a quieter one
+  // cannot clip (the fire loop's fade writes one every frame).
+  if (_volume > before) {
+    _system->UpdateBus(0.0);
+  } else {
+    ApplyGains();
+  }
 }
 
 void AudioSource::SetLoop(bool loop) {

@@ -16,8 +16,12 @@ void MasterBus::Add(const BusVoice& voice, size_t glideFrames) {
   const AudioClip& clip = *voice.clip;
   const size_t length = clip.frameCount();
   if (length == 0 || !(voice.step > 0.0)) return;
-  const auto samples = clip.samples();
-  const size_t channels = static_cast<size_t>(clip.channels());
+  const float* samples = clip.samples().data();
+  const bool mono = clip.channels() == 1;
+  const size_t channels = mono ? 1 : 2;
+  // A voice that starts takes its gain at once; one that plays glides there
+  // across the first block.
+  const size_t glide = voice.starting ? 0 : std::min(glideFrames, _frames);
   double position = voice.position;
   if (voice.loop) position = std::fmod(position, static_cast<double>(length));
   for (size_t t = 0; t < _frames; ++t, position += voice.step) {
@@ -29,35 +33,43 @@ void MasterBus::Add(const BusVoice& voice, size_t glideFrames) {
     // that does not loop comes silence.
     const size_t i = static_cast<size_t>(position);
     const float frac = static_cast<float>(position - static_cast<double>(i));
-    const size_t next = i + 1 < length ? i + 1 : 0;
-    const bool nextSilent = i + 1 >= length && !voice.loop;
-    // The glide from the old gain to the new one across the first block.
-    const float towardsNew =
-        voice.starting || glideFrames == 0
-            ? 1.0f
-            : std::min(static_cast<float>(t) / static_cast<float>(glideFrames), 1.0f);
-    const float oldPart = voice.starting ? 0.0f : voice.gainFrom * (1.0f - towardsNew);
-    const float newPart = voice.gainTo * towardsNew;
-    for (size_t c = 0; c < 2; ++c) {
-      const size_t ch = channels == 1 ? 0 : c;
-      const float a = samples[i * channels + ch];
-      const float b = nextSilent ? 0.0f : samples[next * channels + ch];
-      const float v = a + (b - a) * frac;
-      _fixed[2 * t + c] += v * oldPart;
-      if (voice.followsBus) {
-        _scaled[2 * t + c] += v * newPart;
-      } else {
-        _fixed[2 * t + c] += v * newPart;
-      }
+    const bool last = i + 1 >= length;
+    const size_t next = last ? 0 : i + 1;
+    const float keep = last && !voice.loop ? 0.0f : 1.0f;
+    const float* a = samples + i * channels;
+    const float* b = samples + next * channels;
+    const float left = a[0] + (keep * b[0] - a[0]) * frac;
+    const float right = mono ? left : a[1] + (keep * b[1] - a[1]) * frac;
+    float oldPart = 0.0f, newPart = voice.gainTo;
+    if (t < glide) {
+      const float towardsNew = static_cast<float>(t) / static_cast<float>(glide);
+      oldPart = voice.gainFrom * (1.0f - towardsNew);
+      newPart = voice.gainTo * towardsNew;
     }
+    float* fixed = &_fixed[2 * t];
+    float* scaled = voice.followsBus ? &_scaled[2 * t] : fixed;
+    fixed[0] += left * oldPart;
+    fixed[1] += right * oldPart;
+    scaled[0] += left * newPart;
+    scaled[1] += right * newPart;
   }
 }
 
 float MasterBus::AllowedGain(std::span<const BusVoice> voices, size_t glideFrames) {
+  // Most of the time the voices' peaks added up cannot reach the ceiling, in
+  // whatever step they come: then nothing needs working out.
+  float bound = 0.0f;
+  for (const BusVoice& v : voices) {
+    if (!v.clip) continue;
+    bound += v.clip->peak() * std::max(v.starting ? 0.0f : v.gainFrom, v.gainTo);
+  }
+  if (bound <= kCeiling) return 1.0f;
   std::fill(_fixed.begin(), _fixed.end(), 0.0f);
   std::fill(_scaled.begin(), _scaled.end(), 0.0f);
   for (const BusVoice& v : voices) {
-    if (v.clip) Add(v, glideFrames);
+    // A voice at 0 on both ends of its glide adds nothing (the fire loop at rest).
+    const bool silent = v.gainTo == 0.0f && (v.starting || v.gainFrom == 0.0f);
+    if (v.clip && !silent) Add(v, glideFrames);
   }
   // Each sample asks |fixed + g × scaled| <= ceiling of the shared gain g.
   float gain = 1.0f;

@@ -3,7 +3,7 @@
 // plays never reaches full scale. OpenAL mixes the voices itself, on a device
 // as on the loopback, so the bus cannot touch the mixed samples; instead it
 // works ahead of the mixer. From each voice's clip, position, pitch and gain
-// it works out the next tenth of a second of the mix, and lowers the shared
+// it works out the next twentieth of a second of the mix, and lowers the shared
 // gain as far as that mix needs, before the loud part is mixed. A sound heard
 // alone at a level that cannot clip plays at exactly its own level.
 //
@@ -45,7 +45,7 @@ class MasterBus {
   /// mixer's resampling between the samples the working-out uses.
   static constexpr float kCeiling = 0.94f;
   /// How far ahead the mix is worked out, in seconds.
-  static constexpr double kLookAheadSeconds = 0.1;
+  static constexpr double kLookAheadSeconds = 0.05;
 
   /// A bus for output at `sampleRate` (sizes its working buffers once).
   explicit MasterBus(int sampleRate);
