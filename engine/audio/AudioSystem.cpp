@@ -243,6 +243,8 @@ unsigned int AudioSystem::BufferFor(const AudioClip& clip) {
 void AudioSystem::SetMuted(bool muted) {
   if (_muted == muted) return;
   _muted = muted;
+  // Every voice's gain goes to 0 (or back) through the bus: sources keep
+  // playing, and the game's own volumes stay as they are.
   UpdateBus(0.0);
 }
 

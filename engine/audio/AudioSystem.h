@@ -68,8 +68,9 @@ class AudioSystem {
   /// Uploads a clip now, so its first play allocates nothing.
   void Preload(const AudioClip& clip);
 
-  /// Mutes or unmutes everything this system plays, at once and whatever the
-  /// game's own switches and groups say (the window losing focus, say).
+  /// Silences the whole output (true) or gives it back, whatever the
+  /// sources and mixer groups are set to: the window is away. The sounds
+  /// play on, unheard; the change glides in within one mixed block.
   void SetMuted(bool muted);
   bool muted() const { return _muted; }
 
