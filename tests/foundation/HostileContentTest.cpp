@@ -3,18 +3,17 @@
 // file, the place in it and the fault, and the player's save is left alone.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "ShellRun.h"
 #include "Support.h"
 
 using gyrel::test::ContentCopy;
+using gyrel::test::Outcome;
+using gyrel::test::Shell;
 using gyrel::test::TempDir;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -37,21 +36,8 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
   return files;
 }
 
-struct RunOutcome {
-  int code;
-  std::string output;  // stderr and stdout together
-};
-
-RunOutcome RefusedRun(const std::string& contentDir, const std::string& saveDir) {
-  const std::string cmd = std::string(GYREL_EXE) + " --headless --frames 30 --content-dir " + contentDir +
-                          " --save-dir " + saveDir + " 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  RunOutcome run{-1, {}};
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) run.output.append(buf.data(), n);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
-  return run;
+Outcome RefusedRun(const std::string& contentDir, const std::string& saveDir) {
+  return Shell(std::string(GYREL_EXE) + " --headless --frames 30 --content-dir " + contentDir + " --save-dir " + saveDir);
 }
 
 using Mutation = std::function<void(const ContentCopy&)>;
@@ -210,14 +196,14 @@ TEST(HostileContent, EveryFaultIsRefusedWithFileAndPlaceAndTheSaveIsLeftAlone) {
     fs::copy_file(savedGame, saves.path() + "/gyrelProgress.fern");
     const auto before = Snapshot(saves.path());
 
-    const RunOutcome run = RefusedRun(content.dir(), saves.path());
-    EXPECT_EQ(run.code, 2) << run.output;
+    const Outcome run = RefusedRun(content.dir(), saves.path());
+    EXPECT_EQ(run.code, 2) << run.out;
     const std::string expected = "gyrel: bad content: " + content.dir() + "/";
-    EXPECT_EQ(run.output.rfind(expected, 0), 0u) << run.output;
-    EXPECT_NE(run.output.find(c.line), std::string::npos) << "expected: " << c.line << "\ngot: " << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << "one line: " << run.output;
-    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no raw escape byte";
-    EXPECT_LT(run.output.size(), 2048u) << "a short line";
+    EXPECT_EQ(run.out.rfind(expected, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << "expected: " << c.line << "\ngot: " << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line: " << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "no raw escape byte";
+    EXPECT_LT(run.out.size(), 2048u) << "a short line";
     EXPECT_EQ(Snapshot(saves.path()), before) << "the save folder is unchanged";
   }
 }
