@@ -1,6 +1,8 @@
 #include "gyrel/view/PlayFocus.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -24,6 +26,8 @@ bool PlayFocus::OutOfSight(engine::Scene& scene, const engine::Vector3& centre, 
   if (_sightFrame != scene.time().frameCount()) LookThroughCamera(scene);
   if (!_hasSight) return true;
   const float reach = radius + kSightMargin;
+  // Most of a tall tower lies above or below everything the view holds.
+  if (centre.y - reach > _sightTop || centre.y + reach < _sightBottom) return true;
   for (const glm::vec4& p : _planes) {
     // Wholly on the outer side of one plane: out of the view.
     if (glm::dot(engine::Vector3(p), centre) + p.w < -reach) return true;
@@ -55,6 +59,17 @@ void PlayFocus::LookThroughCamera(engine::Scene& scene) {
   for (glm::vec4& p : _planes) {
     const float length = glm::length(engine::Vector3(p));
     if (length > 0) p /= length;
+  }
+  // The heights the view spans: those of its eight corners.
+  const engine::Matrix4 toWorld = glm::inverse(m);
+  _sightBottom = std::numeric_limits<float>::max();
+  _sightTop = std::numeric_limits<float>::lowest();
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec4 ndc((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f, 1.0f);
+    const glm::vec4 world = toWorld * ndc;
+    const float y = world.y / world.w;
+    _sightBottom = std::min(_sightBottom, y);
+    _sightTop = std::max(_sightTop, y);
   }
 }
 

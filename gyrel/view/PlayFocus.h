@@ -35,6 +35,7 @@ class PlayFocus {
   const engine::Object* _camera = nullptr;
   bool _hasSight = false;
   glm::vec4 _planes[6]{};
+  float _sightBottom = 0, _sightTop = 0;
 };
 
 }  // namespace gyrel
