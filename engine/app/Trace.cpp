@@ -1,6 +1,13 @@
 #include "engine/app/Trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <spdlog/spdlog.h>
 
 #include "engine/core/Time.h"
 
@@ -11,10 +18,18 @@ Trace& Trace::Get() {
   return trace;
 }
 
-bool Trace::Open(const std::string& path) {
-  _file.close();
-  _file.open(path, std::ios::out | std::ios::trunc);
-  return _file.is_open();
+bool Trace::Open(const std::string& path, std::string* error) {
+  Close();
+  _writeError.clear();
+  // Any kind of file will do: a pipe to a reader (`--trace /dev/stdout`) is a fair use of a trace.
+  _fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (_fd < 0) {
+    if (error) *error = "'" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  _path = path;
+  _buffer.reserve(kBufferBytes);
+  return true;
 }
 
 void Trace::Emit(std::string_view event, nlohmann::json fields) {
@@ -27,12 +42,41 @@ void Trace::Emit(std::string_view event, nlohmann::json fields) {
     line["real"] = std::round(_time->realtimeSinceStartup() * 10000.0) / 10000.0;
   }
   for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-  if (_file.is_open()) _file << line.dump() << '\n';
+  if (_fd >= 0 && _writeError.empty()) {
+    _buffer += line.dump();
+    _buffer += '\n';
+    if (_buffer.size() >= kBufferBytes) Flush();
+  }
   if (_sink) _sink(line);
 }
 
+void Trace::Flush() {
+  std::size_t written = 0;
+  while (written < _buffer.size() && _writeError.empty()) {
+    const ssize_t n = ::write(_fd, _buffer.data() + written, _buffer.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    // An interrupted write is a reader that stopped taking lines while the run was asked to stop:
+    // the trace ends there, unfinished, and says so.
+    const int error = n < 0 ? errno : EIO;
+    _writeError = "'" + _path + "': " + std::strerror(error);
+    spdlog::error("[trace] cannot write the trace file {}; the trace stops here", _writeError);
+  }
+  _buffer.clear();
+}
+
 void Trace::Close() {
-  if (_file.is_open()) _file.close();
+  if (_fd >= 0) {
+    Flush();
+    if (::close(_fd) != 0 && _writeError.empty()) {
+      _writeError = "'" + _path + "': " + std::strerror(errno);
+      spdlog::error("[trace] cannot write the trace file {}", _writeError);
+    }
+    _fd = -1;
+  }
+  _buffer.clear();
   _sink = nullptr;
   _time = nullptr;
 }
