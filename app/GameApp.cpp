@@ -66,6 +66,7 @@ int Main(int argc, char** argv) {
     std::cerr << "gyrel: cannot write the trace file " << error << "\n";
     return 2;
   }
+  trace.SetStopQuery(StopRequested);
   SessionConfig config;
   config.contentDir = contentDir;
   config.saveFolder = folder.path;

@@ -1,6 +1,7 @@
 #include "engine/app/Trace.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,9 @@ bool Trace::Open(const std::string& path, std::string* error) {
     if (error) *error = "'" + path + "': " + std::strerror(errno);
     return false;
   }
+  // Opening a pipe waits for its reader (a run may start before it); writes then never block, so a
+  // reader that stops reading cannot hold a run that is asked to stop (see Flush).
+  if (const int flags = ::fcntl(_fd, F_GETFL); flags >= 0) ::fcntl(_fd, F_SETFL, flags | O_NONBLOCK);
   _path = path;
   _buffer.reserve(kBufferBytes);
   return true;
@@ -51,6 +55,8 @@ void Trace::Emit(std::string_view event, nlohmann::json fields) {
 }
 
 void Trace::Flush() {
+  // How long one wait for the reader lasts before the stop query is asked again.
+  constexpr int kWaitMilliseconds = 100;
   std::size_t written = 0;
   while (written < _buffer.size() && _writeError.empty()) {
     const ssize_t n = ::write(_fd, _buffer.data() + written, _buffer.size() - written);
@@ -58,10 +64,19 @@ void Trace::Flush() {
       written += static_cast<std::size_t>(n);
       continue;
     }
-    // An interrupted write is a reader that stopped taking lines while the run was asked to stop:
-    // the trace ends there, unfinished, and says so.
     const int error = n < 0 ? errno : EIO;
-    _writeError = "'" + _path + "': " + std::strerror(error);
+    if (error == EINTR) continue;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      // A pipe whose reader has not taken the last lines yet: wait for it, unless the run is stopping.
+      if (!_stopped || !_stopped()) {
+        pollfd ready{_fd, POLLOUT, 0};
+        ::poll(&ready, 1, kWaitMilliseconds);
+        continue;
+      }
+      _writeError = "'" + _path + "': its reader stopped taking lines";
+    } else {
+      _writeError = "'" + _path + "': " + std::strerror(error);
+    }
     spdlog::error("[trace] cannot write the trace file {}; the trace stops here", _writeError);
   }
   _buffer.clear();
@@ -78,6 +93,7 @@ void Trace::Close() {
   }
   _buffer.clear();
   _sink = nullptr;
+  _stopped = nullptr;
   _time = nullptr;
 }
 

@@ -34,6 +34,9 @@ class Trace {
   bool enabled() const { return _fd >= 0 || static_cast<bool>(_sink); }
   /// Records one event with its fields.
   void Emit(std::string_view event, nlohmann::json fields = nlohmann::json::object());
+  /// Asked while a write waits for the trace's reader (a pipe no one empties): once it answers true
+  /// (the run was asked to stop), the trace ends there instead of waiting on.
+  void SetStopQuery(std::function<bool()> stopped) { _stopped = std::move(stopped); }
   /// Writes what is gathered, closes the file and drops the sink and clock.
   void Close();
   /// Why a write to the trace file failed ("'PATH': reason"); empty while every write worked.
@@ -48,6 +51,7 @@ class Trace {
   std::string _buffer;
   std::string _writeError;
   std::function<void(const nlohmann::json&)> _sink;
+  std::function<bool()> _stopped;
   const Time* _time = nullptr;
 };
 

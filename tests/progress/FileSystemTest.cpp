@@ -16,6 +16,7 @@
 using engine::FileStatus;
 using progress_test::FilesIn;
 using progress_test::ReadBytes;
+using progress_test::Snapshot;
 using progress_test::TempFolder;
 using progress_test::WriteBytes;
 
@@ -86,33 +87,6 @@ TEST(PosixFileSystem, AtomicWriteReplacesAndLeavesNoTemporary) {
 }
 
 namespace {
-
-// What a folder holds, by relative name: a file's bytes, a link's target, a folder or another kind.
-void SnapshotInto(const std::string& root, const std::string& prefix, std::map<std::string, std::string>& out) {
-  for (const std::string& name : FilesIn(root + prefix)) {
-    const std::string relative = prefix.empty() ? name : prefix.substr(1) + "/" + name;
-    const std::string path = root + "/" + relative;
-    struct stat info {};
-    ::lstat(path.c_str(), &info);
-    if (S_ISLNK(info.st_mode)) {
-      out[relative] = "link to " + std::filesystem::read_symlink(path).string();
-    } else if (S_ISREG(info.st_mode)) {
-      const std::vector<std::uint8_t> bytes = ReadBytes(path);
-      out[relative] = "file " + std::string(bytes.begin(), bytes.end());
-    } else if (S_ISDIR(info.st_mode)) {
-      out[relative] = "folder";
-      SnapshotInto(root, "/" + relative, out);
-    } else {
-      out[relative] = "other";
-    }
-  }
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> out;
-  SnapshotInto(folder, "", out);
-  return out;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
