@@ -20,10 +20,10 @@ Trace& Trace::Get() {
 }
 
 bool Trace::Open(const std::string& path, std::string* error) {
-  Close();
+  CloseFile();
   _writeError.clear();
   // Any kind of file will do: a pipe to a reader (`--trace /dev/stdout`) is a fair use of a trace.
-  _fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  _fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (_fd < 0) {
     if (error) *error = "'" + path + "': " + std::strerror(errno);
     return false;
@@ -83,6 +83,13 @@ void Trace::Flush() {
 }
 
 void Trace::Close() {
+  CloseFile();
+  _sink = nullptr;
+  _stopped = nullptr;
+  _time = nullptr;
+}
+
+void Trace::CloseFile() {
   if (_fd >= 0) {
     Flush();
     if (::close(_fd) != 0 && _writeError.empty()) {
@@ -92,9 +99,6 @@ void Trace::Close() {
     _fd = -1;
   }
   _buffer.clear();
-  _sink = nullptr;
-  _stopped = nullptr;
-  _time = nullptr;
 }
 
 }  // namespace engine

@@ -45,6 +45,8 @@ class Trace {
  private:
   // Writes the gathered lines; on failure remembers the first fault and stops writing.
   void Flush();
+  // Writes what is gathered and closes the file, if one is open.
+  void CloseFile();
 
   int _fd = -1;
   std::string _path;

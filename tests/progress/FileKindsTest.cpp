@@ -131,10 +131,27 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
   }
 }
 
+// What the run printed beside the information lines: nothing, when `complaint` is empty; else one line,
+// once, holding `complaint` ("<dir>" standing for the run's folder).
+void ExpectComplaint(const std::string& out, std::string complaint, const std::string& dir, const char* what) {
+  const std::vector<std::string> complaints = Complaints(out);
+  Replace(complaint, "<dir>", dir);
+  if (complaint.empty()) {
+    EXPECT_TRUE(complaints.empty()) << what << ":\n" << Joined(complaints);
+    return;
+  }
+  ASSERT_EQ(complaints.size(), 1u) << what << ": one line, once:\n" << Joined(complaints);
+  EXPECT_NE(complaints[0].find(complaint), std::string::npos) << what << ":\n" << complaints[0];
+}
+
+// The save at `path`; a failure and level 0 when there is none to read.
 gyrel::GyrelProgress SavedAt(const std::string& path) {
   const gyrel::ProgressReadResult read = gyrel::ReadProgress(ReadBytes(path));
-  if (!read.ok) throw std::runtime_error(path + ": " + read.error);
-  return read.progress;
+  if (read.ok) return read.progress;
+  ADD_FAILURE() << path << ": " << read.error;
+  gyrel::GyrelProgress none;
+  none.level = 0;
+  return none;
 }
 
 // A level-7 save whose skin list is stale: any save of the game rewrites it with one entry a skin.
@@ -146,6 +163,13 @@ std::vector<std::uint8_t> StaleSave() {
 }
 
 constexpr const char* kSave = "saves/gyrelProgress.fern";
+
+// What `name` is in the folder, as Snapshot tells it; empty when it is not there.
+std::string EntryIn(const std::string& folder, const std::string& name) {
+  const auto all = Snapshot(folder);
+  const auto it = all.find(name);
+  return it == all.end() ? std::string() : it->second;
+}
 
 }  // namespace
 
@@ -236,7 +260,7 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
        },
        run, 0, "",
        [savedWhole](const TempFolder& d) {
-         EXPECT_EQ(Snapshot(d / "saves").at("gyrelProgress.fern"), "link to ../synced/progress.fern");
+         EXPECT_EQ(EntryIn(d / "saves", "gyrelProgress.fern"), "link to ../synced/progress.fern");
          EXPECT_EQ(Snapshot(d / "saves").size(), 1u);
          EXPECT_EQ(Snapshot(d / "synced").size(), 1u) << "no temporary left beside the synced file";
          savedWhole("synced/progress.fern")(d);
@@ -251,7 +275,7 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
        run, 0, "",
        [savedWhole](const TempFolder& d) {
          EXPECT_EQ(ReadBytes(d / "victim"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
-         EXPECT_EQ(Snapshot(d / "saves").at("gyrelProgress.fern.tmp"), "link to ../victim");
+         EXPECT_EQ(EntryIn(d / "saves", "gyrelProgress.fern.tmp"), "link to ../victim");
          savedWhole(kSave)(d);
        }},
       {"link to a save not made yet",
@@ -262,7 +286,7 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
        },
        run, 0, "",
        [](const TempFolder& d) {
-         EXPECT_EQ(Snapshot(d / "saves").at("gyrelProgress.fern"), "link to ../synced/new.fern");
+         EXPECT_EQ(EntryIn(d / "saves", "gyrelProgress.fern"), "link to ../synced/new.fern");
          EXPECT_EQ(SavedAt(d / "synced/new.fern").level, 1);
        }},
       {"link into a missing folder",
@@ -295,17 +319,10 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
     const RunResult r = RunGyrel(args, options);
     if (fs::exists(dir / "saves")) ::chmod((dir / "saves").c_str(), 0700);
 
-    ASSERT_FALSE(r.hung) << c.what << ": still running after 30 s";
+    EXPECT_FALSE(r.hung) << c.what << ": still running after 30 s";
+    if (r.hung) continue;
     EXPECT_EQ(r.code, c.code) << c.what << ":\n" << r.out;
-    const std::vector<std::string> complaints = Complaints(r.out);
-    std::string complaint = c.complaint;
-    Replace(complaint, "<dir>", dir.Path());
-    if (complaint.empty()) {
-      EXPECT_TRUE(complaints.empty()) << c.what << ":\n" << Joined(complaints);
-    } else {
-      ASSERT_EQ(complaints.size(), 1u) << c.what << ": one line, once:\n" << Joined(complaints);
-      EXPECT_NE(complaints[0].find(complaint), std::string::npos) << c.what << ":\n" << complaints[0];
-    }
+    ExpectComplaint(r.out, c.complaint, dir.Path(), c.what);
     if (c.check) {
       c.check(dir);
     } else if (hadSaves) {
@@ -356,18 +373,11 @@ TEST(FileKinds, StopSignalsEndEveryWait) {
                             dir / "saves", "--trace", trace},
                            options);
     if (reader >= 0) ::close(reader);
-    ASSERT_FALSE(r.hung) << c.what << ": still running at the time limit";
+    EXPECT_FALSE(r.hung) << c.what << ": still running at the time limit";
+    if (r.hung) continue;
     EXPECT_EQ(r.code, c.code) << c.what << ":\n" << r.out;
     EXPECT_EQ(r.signal, c.endedBy) << c.what << ":\n" << r.out;
-    const std::vector<std::string> complaints = Complaints(r.out);
-    std::string complaint = c.complaint;
-    Replace(complaint, "<dir>", dir.Path());
-    if (complaint.empty()) {
-      EXPECT_TRUE(complaints.empty()) << c.what << ":\n" << Joined(complaints);
-    } else {
-      ASSERT_EQ(complaints.size(), 1u) << c.what << ":\n" << Joined(complaints);
-      EXPECT_NE(complaints[0].find(complaint), std::string::npos) << c.what << ":\n" << complaints[0];
-    }
+    ExpectComplaint(r.out, c.complaint, dir.Path(), c.what);
     if (c.traceTo == TraceTo::File) {
       const std::vector<std::uint8_t> bytes = ReadBytes(trace);
       const std::string text(bytes.begin(), bytes.end());

@@ -51,7 +51,7 @@ SaveOutcome ProgressStore::Write(const std::vector<std::uint8_t>& bytes) {
 }
 
 void ProgressStore::Tell(const SaveOutcome& outcome) {
-  if (_listener) _listener(outcome);
+  if (*_listener) (*_listener)(outcome);
 }
 
 SaveOutcome ProgressStore::SaveNow(const GyrelProgress& progress) {
@@ -101,10 +101,9 @@ void ProgressStore::WriterLoop() {
     _busy = true;
     lock.unlock();
     const SaveOutcome outcome = Write(job.bytes);
-    // The queue is drained only while the game, and so this store, lives.
-    _mainThread->Post([this, done = std::move(job.done), outcome] {
+    _mainThread->Post([listener = _listener, done = std::move(job.done), outcome] {
       if (done) done(outcome.saved);
-      Tell(outcome);
+      if (*listener) (*listener)(outcome);
     });
     lock.lock();
     _busy = false;

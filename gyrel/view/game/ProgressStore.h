@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ class ProgressStore {
 
   /// Tells `listener` (main thread) the outcome of every save from now on, after the save's own
   /// callback; an empty function stops it. One listener: the game's save notice.
-  void SetOutcomeListener(std::function<void(const SaveOutcome&)> listener) { _listener = std::move(listener); }
+  void SetOutcomeListener(std::function<void(const SaveOutcome&)> listener) { *_listener = std::move(listener); }
 
   /// Replaces the file with `progress`. On failure logs an error (once while the same fault repeats),
   /// keeps the previous file and returns false.
@@ -100,7 +101,9 @@ class ProgressStore {
   // so that nothing overwrites it.
   bool _guardingUnreadable = false;
   std::string _guardReason;
-  std::function<void(const SaveOutcome&)> _listener;
+  // Shared with the outcomes posted to the main thread, which may run after the store is gone.
+  std::shared_ptr<std::function<void(const SaveOutcome&)>> _listener =
+      std::make_shared<std::function<void(const SaveOutcome&)>>();
   // The last failure logged, cleared by a save that works; writes never run two at a time, but they
   // run on the writer thread and on the main thread in turn.
   std::mutex _logMutex;
