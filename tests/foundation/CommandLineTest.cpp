@@ -1,34 +1,23 @@
 // The gyrel program as a player or a script runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "ShellRun.h"
 #include "Support.h"
+#include "gyrel/view/game/GyrelProgress.h"
+#include "gyrel/view/game/ProgressFormat.h"
 
 using gyrel::test::ContentCopy;
+using gyrel::test::Outcome;
+using gyrel::test::Shell;
 using gyrel::test::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;  // stdout and stderr together
-};
-
-Outcome Gyrel(const std::string& args) {
-  const std::string cmd = std::string(GYREL_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+Outcome Gyrel(const std::string& args) { return Shell(std::string(GYREL_EXE) + " " + args); }
 
 std::vector<nlohmann::json> ReadTrace(const std::string& path, const std::string& event) {
   std::ifstream in(path);
@@ -38,6 +27,15 @@ std::vector<nlohmann::json> ReadTrace(const std::string& path, const std::string
     if (j["event"] == event) out.push_back(j);
   }
   return out;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace
@@ -109,4 +107,59 @@ TEST(CommandLine, BadOptionsGetOneLineAndExitTwoAndHelpListsTheOptions) {
                           "--save-dir", "--trace", "--show-progress"}) {
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   }
+}
+
+// A player well into the game: level 7, a big score, skins unlocked, a theme.
+// Developer runs that start on level 1 (and pass it) or run the test mode
+// would save a lower level and locked skins over that.
+TEST(CommandLine, DeveloperOptionsNeverWriteThePlayersOwnSave) {
+  gyrel::GyrelProgress player;
+  player.level = 7;
+  player.score = 12345;
+  player.musicOn = player.soundOn = true;
+  player.currentSelectedSkinIndex = 2;
+  player.currentThemeIndex = 1;
+  player.unlockedSkins = {true, true, true, false, false, false, false, false};
+  const std::vector<uint8_t> saved = gyrel::WriteProgress(player);
+
+  TempDir home, tmp;
+  const std::string playerSave = home.path() + "/data/gyrel/gyrelProgress.fern";
+  fs::create_directories(home.path() + "/data/gyrel");
+  WriteBytes(playerSave, saved);
+  // The player's folder comes from the environment, as in a real start.
+  const std::string env = "HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() + "/data TMPDIR=" + tmp.path() + " ";
+  // Seed 1 reaches the first level end near frame 150; the bot takes the next level.
+  const std::string run = std::string(GYREL_EXE) + " --headless --autoplay --seed 1 --frames 600 ";
+  for (const char* option : {"--start-level 1", "--test-mode"}) {
+    SCOPED_TRACE(option);
+    const std::string trace = home.path() + "/trace.jsonl";
+    const Outcome r = Shell(env + run + option + " --trace " + trace);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(ReadBytes(playerSave) == saved) << "the player's save was written";
+    // The run plays on the player's progress (the test mode loads none).
+    const auto loaded = ReadTrace(trace, "progress_loaded");
+    if (std::string(option) != "--test-mode") {
+      ASSERT_EQ(loaded.size(), 1u);
+      EXPECT_EQ(loaded[0]["score"], 12345);
+    }
+    // Said once, and the throwaway folder is gone at the end.
+    const size_t said = r.out.find("developer option");
+    EXPECT_NE(said, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("developer option", said + 1), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << r.out;
+  }
+
+  // With --save-dir the developer run saves there, as it always has: from
+  // level 1 the bot passes a few levels, and that level is saved over the
+  // copy of level 7.
+  TempDir devSaves;
+  WriteBytes(devSaves.path() + "/gyrelProgress.fern", saved);
+  const Outcome r = Shell(env + run + "--start-level 1 --save-dir " + devSaves.path());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("developer option"), std::string::npos) << r.out;
+  const gyrel::ProgressReadResult dev = gyrel::ReadProgress(ReadBytes(devSaves.path() + "/gyrelProgress.fern"));
+  ASSERT_TRUE(dev.ok) << dev.error;
+  EXPECT_GE(dev.progress.level, 2);
+  EXPECT_LT(dev.progress.level, 7);
+  EXPECT_TRUE(ReadBytes(playerSave) == saved);
 }
