@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Time.h"
+#include "engine/io/FileSystem.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ bool Trace::Open(const std::string& path, std::string* error) {
   // Any kind of file will do: a pipe to a reader (`--trace /dev/stdout`) is a fair use of a trace.
   _fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (_fd < 0) {
-    if (error) *error = "'" + path + "': " + std::strerror(errno);
+    if (error) *error = QuotePath(path) + ": " + std::strerror(errno);
     return false;
   }
   // Opening a pipe waits for its reader (a run may start before it); writes then never block, so a
@@ -73,9 +74,9 @@ void Trace::Flush() {
         ::poll(&ready, 1, kWaitMilliseconds);
         continue;
       }
-      _writeError = "'" + _path + "': its reader stopped taking lines";
+      _writeError = QuotePath(_path) + ": its reader stopped taking lines";
     } else {
-      _writeError = "'" + _path + "': " + std::strerror(error);
+      _writeError = QuotePath(_path) + ": " + std::strerror(error);
     }
     spdlog::error("[trace] cannot write the trace file {}; the trace stops here", _writeError);
   }
@@ -93,7 +94,7 @@ void Trace::CloseFile() {
   if (_fd >= 0) {
     Flush();
     if (::close(_fd) != 0 && _writeError.empty()) {
-      _writeError = "'" + _path + "': " + std::strerror(errno);
+      _writeError = QuotePath(_path) + ": " + std::strerror(errno);
       spdlog::error("[trace] cannot write the trace file {}", _writeError);
     }
     _fd = -1;

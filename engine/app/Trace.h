@@ -39,7 +39,7 @@ class Trace {
   void SetStopQuery(std::function<bool()> stopped) { _stopped = std::move(stopped); }
   /// Writes what is gathered, closes the file and drops the sink and clock.
   void Close();
-  /// Why a write to the trace file failed ("'PATH': reason"); empty while every write worked.
+  /// Why a write to the trace file failed ("\"PATH\": reason"); empty while every write worked.
   const std::string& writeError() const { return _writeError; }
 
  private:

@@ -6,9 +6,17 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/QuoteText.h"
 namespace engine {
+
+/// Paths in messages are shown whole up to this many bytes: any real path, and a hostile one in a line or two.
+inline constexpr std::size_t kQuotedPathBytes = 240;
+
+/// A path as messages show it: quoted, with anything that could end the line or drive the terminal escaped.
+inline std::string QuotePath(std::string_view path) { return QuoteForMessage(path, kQuotedPathBytes); }
 
 /// How a file operation ended.
 enum class FileStatus {

@@ -16,9 +16,9 @@ namespace engine {
 
 namespace {
 
-// "<what> '<path>': <system's reason>", the shape of every failure message here.
+// "<what> "<path>": <system's reason>", the shape of every failure message here.
 FileResult Failure(FileStatus status, const std::string& what, const std::string& path, int error) {
-  FileResult result{status, what + " '" + path + "'", what};
+  FileResult result{status, what + " " + QuotePath(path), what};
   if (error != 0) {
     result.reason = std::strerror(error);
     result.message += ": " + result.reason;
@@ -36,15 +36,15 @@ const char* KindOf(mode_t mode) {
   return "something unknown";
 }
 
-// "'<path>' is a folder, not a regular file".
+// ""<path>" is a folder, not a regular file".
 FileResult WrongKind(const std::string& path, mode_t mode) {
   const std::string reason = std::string(KindOf(mode)) + ", not a regular file";
-  return {FileStatus::WrongKind, "'" + path + "' is " + reason, reason};
+  return {FileStatus::WrongKind, QuotePath(path) + " is " + reason, reason};
 }
 
 FileResult TooLarge(const std::string& path, std::size_t maxBytes) {
   const std::string reason = "larger than " + std::to_string(maxBytes) + " bytes";
-  return {FileStatus::TooLarge, "file '" + path + "' is " + reason, reason};
+  return {FileStatus::TooLarge, "file " + QuotePath(path) + " is " + reason, reason};
 }
 
 std::string FolderOf(const std::string& path) {

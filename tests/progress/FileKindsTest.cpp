@@ -209,7 +209,7 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
          fs::create_directory(d / "saves");
          ::chmod((d / "saves").c_str(), 0500);
        },
-       run, 0, "[error] [progress] save failed: cannot create a temporary file for '<dir>/saves/gyrelProgress.fern': "
+       run, 0, "[error] [progress] save failed: cannot create a temporary file for \"<dir>/saves/gyrelProgress.fern\": "
                "Permission denied",
        nullptr, RLIM_INFINITY,
        "root writes into a read-only folder; the full-disk case and the store's injected faults take the same path"},
@@ -218,15 +218,15 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
          fs::create_directory(d / "saves");
          WriteBytes(d / kSave, StaleSave());
        },
-       run, 0, "[error] [progress] save failed: cannot write '<dir>/saves/gyrelProgress.fern.tmp-", nullptr, 64},
+       run, 0, "[error] [progress] save failed: cannot write \"<dir>/saves/gyrelProgress.fern.tmp-", nullptr, 64},
       {"named pipe as the save",
        [](const TempFolder& d) {
          fs::create_directory(d / "saves");
          ::mkfifo((d / kSave).c_str(), 0600);
        },
-       run, 2, "gyrel: cannot use the save file: '<dir>/saves/gyrelProgress.fern' is a named pipe (FIFO), not a regular file"},
+       run, 2, "gyrel: cannot use the save file: \"<dir>/saves/gyrelProgress.fern\" is a named pipe (FIFO), not a regular file"},
       {"folder as the save", [](const TempFolder& d) { fs::create_directories(d / kSave); }, run, 2,
-       "gyrel: cannot use the save file: '<dir>/saves/gyrelProgress.fern' is a folder, not a regular file"},
+       "gyrel: cannot use the save file: \"<dir>/saves/gyrelProgress.fern\" is a folder, not a regular file"},
       {"named pipe as a content file",
        [&data](const TempFolder& d) {
          fs::create_directory(d / "saves");
@@ -235,7 +235,7 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
          ::mkfifo((d / "content/levels.json").c_str(), 0600);
        },
        {"--headless", "--frames", "30", "--content-dir", "<dir>/content", "--save-dir", "<dir>/saves"}, 2,
-       "gyrel: bad content: <dir>/content/levels.json: /: '<dir>/content/levels.json' is a named pipe (FIFO), not a "
+       "gyrel: bad content: <dir>/content/levels.json: /: \"<dir>/content/levels.json\" is a named pipe (FIFO), not a "
        "regular file"},
       {"named pipe as the input script",
        [](const TempFolder& d) {
@@ -243,14 +243,14 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
          ::mkfifo((d / "input").c_str(), 0600);
        },
        with({"--input", "<dir>/input"}), 2,
-       "gyrel: bad input script: '<dir>/input' is a named pipe (FIFO), not a regular file"},
+       "gyrel: bad input script: \"<dir>/input\" is a named pipe (FIFO), not a regular file"},
       {"named pipe shown as a save",
        [](const TempFolder& d) {
          fs::create_directory(d / "saves");
          ::mkfifo((d / "shown").c_str(), 0600);
        },
        {"--show-progress", "<dir>/shown", "--save-dir", "<dir>/saves"}, 2,
-       "gyrel: cannot show progress: '<dir>/shown' is a named pipe (FIFO), not a regular file"},
+       "gyrel: cannot show progress: \"<dir>/shown\" is a named pipe (FIFO), not a regular file"},
       {"save linked into a synced folder",
        [](const TempFolder& d) {
          fs::create_directory(d / "saves");
@@ -294,14 +294,14 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
          fs::create_directory(d / "saves");
          ::symlink("../gone/new.fern", (d / kSave).c_str());
        },
-       run, 0, "[error] [progress] save failed: cannot create a temporary file for '<dir>/saves/../gone/new.fern': "
+       run, 0, "[error] [progress] save failed: cannot create a temporary file for \"<dir>/saves/../gone/new.fern\": "
                "No such file or directory"},
       {"trace on a full disk", [](const TempFolder& d) { fs::create_directory(d / "saves"); },
        with({"--trace", "/dev/full"}), 2,
-       "[error] [trace] cannot write the trace file '/dev/full': No space left on device; the trace stops here",
+       "[error] [trace] cannot write the trace file \"/dev/full\": No space left on device; the trace stops here",
        [](const TempFolder& d) { EXPECT_EQ(SavedAt(d / kSave).level, 1) << "the game itself saved as ever"; }},
       {"trace path is a folder", [](const TempFolder& d) { fs::create_directory(d / "saves"); },
-       with({"--trace", "<dir>/saves"}), 2, "gyrel: cannot write the trace file '<dir>/saves': Is a directory"},
+       with({"--trace", "<dir>/saves"}), 2, "gyrel: cannot write the trace file \"<dir>/saves\": Is a directory"},
   };
   for (const Case& c : cases) {
     if (root && c.skipAsRoot) {
@@ -346,7 +346,7 @@ TEST(FileKinds, StopSignalsEndEveryWait) {
       {"waiting for a trace reader", TraceTo::PipeWithoutReader, SIGTERM, -1, SIGTERM, ""},
       // During play the signal ends the wait on a full pipe; the trace is cut, and says so.
       {"a trace reader that stopped reading", TraceTo::PipeWithStalledReader, SIGTERM, 2, 0,
-       "[error] [trace] cannot write the trace file '<dir>/trace': its reader stopped taking lines"},
+       "[error] [trace] cannot write the trace file \"<dir>/trace\": its reader stopped taking lines"},
       {"Ctrl+C during play", TraceTo::File, SIGINT, 0, 0, ""},
   };
   for (const Case& c : cases) {

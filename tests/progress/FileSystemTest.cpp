@@ -61,11 +61,19 @@ TEST(PosixFileSystem, OnlyRegularFilesAreReadAndNothingWaitsOnAPipe) {
   for (const Case& c : cases) {
     const engine::FileReadResult read = files.ReadFile(c.path, 10);
     EXPECT_EQ(read.result.status, FileStatus::WrongKind) << c.path;
-    EXPECT_NE(read.result.message.find("'" + c.path + "' is " + c.kind + ", not a regular file"), std::string::npos)
+    EXPECT_NE(read.result.message.find("\"" + c.path + "\" is " + c.kind + ", not a regular file"), std::string::npos)
         << read.result.message;
     EXPECT_EQ(files.CheckFileKind(c.path).status, FileStatus::WrongKind) << c.path;
   }
   ::alarm(0);
+
+  // A name that would end the log line and colour the terminal is shown escaped, on one line.
+  const std::string hostile = dir / "pipe\n[error] fake line\x1b[31m";
+  ASSERT_EQ(::mkfifo(hostile.c_str(), 0600), 0);
+  const std::string message = files.ReadFile(hostile, 10).result.message;
+  EXPECT_NE(message.find("pipe\\n[error] fake line\\x1b[31m\" is a named pipe"), std::string::npos) << message;
+  EXPECT_EQ(message.find_first_of("\n\x1b"), std::string::npos) << message;
+
   WriteBytes(dir / "plain", {1});
   EXPECT_TRUE(files.CheckFileKind(dir / "plain").Ok());
   EXPECT_TRUE(files.CheckFileKind(dir / "nothing").Ok()) << "nothing there yet is a place for a file";
@@ -132,19 +140,19 @@ TEST(PosixFileSystem, AtomicWriteByWhatStandsAtTheFilesPlace) {
        FileStatus::Ok, "", {{"save", "link to synced"}, {"synced", "file new"}}},
       {"a link into a missing folder",
        [](const TempFolder& d) { Link(d, "save", "gone/save"); },
-       FileStatus::Failed, "cannot create a temporary file for '<dir>/gone/save': No such file or directory",
+       FileStatus::Failed, "cannot create a temporary file for \"<dir>/gone/save\": No such file or directory",
        {{"save", "link to gone/save"}}},
       {"a loop of links",
        [](const TempFolder& d) {
          Link(d, "save", "other");
          Link(d, "other", "save");
        },
-       FileStatus::Failed, "too many links to follow from '<dir>/save'",
+       FileStatus::Failed, "too many links to follow from \"<dir>/save\"",
        {{"other", "link to save"}, {"save", "link to other"}}},
       {"a folder", [](const TempFolder& d) { std::filesystem::create_directory(d / "save"); },
-       FileStatus::WrongKind, "'<dir>/save' is a folder, not a regular file", {{"save", "folder"}}},
+       FileStatus::WrongKind, "\"<dir>/save\" is a folder, not a regular file", {{"save", "folder"}}},
       {"a named pipe", [](const TempFolder& d) { ::mkfifo((d / "save").c_str(), 0600); },
-       FileStatus::WrongKind, "'<dir>/save' is a named pipe (FIFO), not a regular file", {{"save", "other"}}},
+       FileStatus::WrongKind, "\"<dir>/save\" is a named pipe (FIFO), not a regular file", {{"save", "other"}}},
       {"a link planted at the old temporary name leads elsewhere",
        [](const TempFolder& d) {
          std::filesystem::create_directory(d / "victim");
@@ -154,7 +162,7 @@ TEST(PosixFileSystem, AtomicWriteByWhatStandsAtTheFilesPlace) {
        FileStatus::Ok, "",
        {{"save", "file new"}, {"save.tmp", "link to victim/file"}, {"victim", "folder"}, {"victim/file", "file precious"}}},
       {"a path through a plain file", [](const TempFolder& d) { WriteBytes(d / "plain", Bytes("x")); },
-       FileStatus::Failed, "cannot inspect '<dir>/plain/save': Not a directory", {{"plain", "file x"}}, "plain/save"},
+       FileStatus::Failed, "cannot inspect \"<dir>/plain/save\": Not a directory", {{"plain", "file x"}}, "plain/save"},
   };
   for (const Case& c : cases) {
     TempFolder dir;

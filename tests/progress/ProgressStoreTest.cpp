@@ -319,7 +319,7 @@ TEST(ProgressStore, AFolderOrPipeAtTheSavesPlaceIsLeftAndNothingIsSaved) {
     EXPECT_FALSE(store.Save(SampleProgress())) << c.what;
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"gyrelProgress.fern"}) << c.what;
     const std::string text = log.Text();
-    EXPECT_NE(text.find(store.Path() + "' is " + c.reason), std::string::npos) << text;
+    EXPECT_NE(text.find(store.Path() + "\" is " + c.reason), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "the load's error, then one for both saves: " << text;
     ASSERT_EQ(told.size(), 2u) << c.what;
     EXPECT_FALSE(told[0].saved);
@@ -336,7 +336,9 @@ class FaultyFiles final : public engine::FileSystem {
   std::string fault;
   engine::FileReadResult ReadFile(const std::string& path, std::size_t max) override { return _disk.ReadFile(path, max); }
   engine::FileResult WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) override {
-    if (!fault.empty()) return {engine::FileStatus::Failed, "cannot write '" + path + ".tmp-Xy12Ab': " + fault, fault};
+    if (!fault.empty()) {
+      return {engine::FileStatus::Failed, "cannot write " + engine::QuotePath(path + ".tmp-Xy12Ab") + ": " + fault, fault};
+    }
     return _disk.WriteFileAtomic(path, bytes);
   }
   engine::FileResult CheckFileKind(const std::string& path) override { return _disk.CheckFileKind(path); }
@@ -391,7 +393,7 @@ TEST(ProgressStore, EachOutcomeIsToldAndARepeatedFaultIsLoggedOnce) {
         << (background ? "background" : "at once");
     const std::string text = log.Text();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "one line a fault, and again after a save worked: " << text;
-    EXPECT_NE(text.find("save failed: cannot write '" + store.Path() + ".tmp-Xy12Ab': No space left on device"),
+    EXPECT_NE(text.find("save failed: cannot write \"" + store.Path() + ".tmp-Xy12Ab\": No space left on device"),
               std::string::npos)
         << text;
     EXPECT_EQ(store.Load(), after) << "the last whole save stays";

@@ -24,7 +24,7 @@ ProgressStore::~ProgressStore() {
 bool ProgressStore::MayWrite() {
   if (_guardingUnreadable) {
     // What stands at the save's place could not be kept aside: writing now would destroy it.
-    LogFailure("not saving: '" + _path + "' is left as it is (" + _guardReason + ")");
+    LogFailure("not saving: " + engine::QuotePath(_path) + " is left as it is (" + _guardReason + ")");
     return false;
   }
   return true;
@@ -129,7 +129,7 @@ std::optional<GyrelProgress> ProgressStore::Load() {
   if (read.result.Ok()) {
     ProgressReadResult parsed = ReadProgress(read.bytes);
     if (parsed.ok) return std::move(parsed.progress);
-    fault = "'" + _path + "' is not a progress file: " + parsed.error;
+    fault = engine::QuotePath(_path) + " is not a progress file: " + parsed.error;
   } else {
     fault = read.result.message;
   }
@@ -139,7 +139,7 @@ std::optional<GyrelProgress> ProgressStore::Load() {
   const engine::FileResult moved = _files.MoveAside(_path, keptAs);
   if (moved.Ok()) {
     _keptAside = keptAs;
-    spdlog::warn("[progress] {}; kept it as '{}' and starting fresh", fault, keptAs);
+    spdlog::warn("[progress] {}; kept it as {} and starting fresh", fault, engine::QuotePath(keptAs));
   } else {
     // Nothing may overwrite it then: this run plays without saving.
     _guardingUnreadable = true;
