@@ -37,6 +37,7 @@
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
 #include "gyrel/view/ui/UIController.h"
+#include "gyrel/view/ui/SaveNotice.h"
 #include "gyrel/view/ui/GyrelRenderer.h"
 #include "gyrel/view/diagnostics/DeveloperOverlay.h"
 #include "gyrel/view/diagnostics/FpsCounterComponent.h"
@@ -305,6 +306,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<BallController>();
   registry.Register<TimeSlow>();
   registry.Register<UIController>();
+  registry.Register<SaveNotice>();
   registry.Register<BallMaterialApplier>();
   registry.Register<GyrelMaterialApplier>();
   registry.Register<GyrelRenderer>();
