@@ -67,13 +67,31 @@ TEST(AdRun, WatchingTheVideoRevivesTheBallAfterItsCountdown) {
   EXPECT_EQ(trace.back()["frames"], 3500);
 }
 
-TEST(AdRun, SkippingTheVideoOffersTheRestartAndTheThirdRestartShowsAnInterstitial) {
-  const std::vector<json> trace = RunAndTrace("skip", "restarts.input", 12500);
-  // Three restarts, then the interstitial of the third (the game's count since the last try).
+TEST(AdRun, AVideoSkippedLeadsToTheRestartOption) {
+  const std::vector<json> trace = RunAndTrace("skip", "deaths.input", 3500);
+  int outcomes = 0;
+  for (size_t k = 0; k < trace.size(); ++k) {
+    EXPECT_NE(trace[k]["event"], "revive");
+    if (trace[k]["event"] != "video_outcome") continue;
+    ++outcomes;
+    EXPECT_FALSE(trace[k]["rewarded"].get<bool>());
+    bool offered = false;
+    for (size_t j = k + 1; j < trace.size() && j < k + 5; ++j) {
+      offered |= trace[j]["event"] == "ui_restart_offer" && trace[j]["revive"] == false;
+    }
+    EXPECT_TRUE(offered) << "restart option after the skipped video at event " << k;
+  }
+  EXPECT_GE(outcomes, 1);
+}
+
+TEST(AdRun, TheThirdRestartMoreThanThirtySecondsInShowsAnInterstitial) {
+  // This player lets each revive offer run out and then restarts.
+  const std::vector<json> trace = RunAndTrace("skip", "restarts.input", 10000);
   int restarts = 0;
   bool shown = false;
   for (const json& e : trace) {
     if (e["event"] == "restart") ++restarts;
+    if (e["event"] == "ad_screen_open") EXPECT_EQ(e["kind"], "interstitial");
     if (e["event"] == "interstitial") {
       EXPECT_EQ(restarts, 3);
       EXPECT_TRUE(e["shown"].get<bool>());
@@ -84,19 +102,4 @@ TEST(AdRun, SkippingTheVideoOffersTheRestartAndTheThirdRestartShowsAnInterstitia
     }
   }
   EXPECT_TRUE(shown);
-  // Every video watched was closed early and led to the restart option.
-  int outcomes = 0;
-  for (size_t k = 0; k < trace.size(); ++k) {
-    if (trace[k]["event"] == "video_outcome") {
-      ++outcomes;
-      EXPECT_FALSE(trace[k]["rewarded"].get<bool>());
-      ASSERT_LT(k + 1, trace.size());
-      bool offered = false;
-      for (size_t j = k + 1; j < trace.size() && j < k + 5; ++j) {
-        offered |= trace[j]["event"] == "ui_restart_offer" && trace[j]["revive"] == false;
-      }
-      EXPECT_TRUE(offered) << "restart option after the skipped video at event " << k;
-    }
-  }
-  EXPECT_GE(outcomes, 1);
 }
