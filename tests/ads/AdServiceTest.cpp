@@ -184,3 +184,29 @@ TEST(AdService, WatchingAVideoThatExpiredSinceTheOfferShowsTheRestartOption) {
   EXPECT_FALSE(game.ui().adObj->activeSelf());
   EXPECT_TRUE(game.Events("revive").empty());
 }
+
+TEST(AdService, ThePlayerClosesAnInterstitialWithItsControlOnlyOnceFiveSecondsHavePassed) {
+  Game game(TowerGame(1));
+  game.Start();
+  Arrange(game, {Under::Wall});
+  game.Frames(30);
+  AdScreen& screen = game.Get<AdScreen>();
+  screen.viewer = AdScreen::Viewer::Player;
+  ASSERT_TRUE(game.controller().admobService->ShowInterstitial());
+  // The close control sits at the bottom middle of the card (pixels from the bottom left).
+  const auto tap = [&] {
+    game.Frame(Press(270, 211));
+    game.Frame(Release(270, 211));
+  };
+  const engine::Quaternion tower = game.controller().transform().rotation();
+  game.Frames(120);
+  tap();
+  EXPECT_NE(screen.showing(), nullptr) << "not closable at 2 s";
+  // The press on the card never reached the game: the tower did not turn.
+  EXPECT_TRUE(SameRotation(game.controller().transform().rotation(), tower));
+  game.Frames(180);
+  ASSERT_TRUE(screen.Closable());
+  tap();
+  EXPECT_EQ(screen.showing(), nullptr);
+  EXPECT_FALSE(screen.card->activeSelf());
+}
