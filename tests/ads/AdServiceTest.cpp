@@ -127,6 +127,13 @@ TEST(AdService, AnInterstitialNotYetLoadedShowsNothingAndIsReplacedByANewLoad) {
   Arrange(game, {Under::Wall});
   sdk::ads::AdNetwork& net = game.session->adNetwork();
   AdmobService& ads = *game.controller().admobService;
+  // Started with the settings' app id; every request declares the three test devices.
+  EXPECT_EQ(net.appId(), "desktop-test-app");
+  EXPECT_TRUE(net.pauseOnBackground());
+  for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo}) {
+    EXPECT_EQ(net.loadsStarted(f), 1);
+    EXPECT_EQ(net.lastRequest(f).testDevices.size(), 3u);
+  }
   // The first frame's load is still under way.
   ASSERT_FALSE(ads.IsInterstitialReady());
   const int loads = net.loadsStarted(AdFormat::Interstitial);
