@@ -12,6 +12,7 @@
 #include "app/GameSession.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/ScratchSaveFolder.h"
 #include "app/ShowProgress.h"
 #include "app/WindowRun.h"
 #include "engine/app/Application.h"
@@ -28,6 +29,22 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
+
+// A throwaway copy of the player's save for a run with the developer option
+// `option`, said once on stderr; nothing when it cannot be made (the reason
+// is said instead).
+std::unique_ptr<ScratchSaveFolder> OpenScratchSave(engine::FileSystem& files, const char* option,
+                                                   const std::string& playerFolder) {
+  std::string error;
+  std::unique_ptr<ScratchSaveFolder> scratch = ScratchSaveFolder::Make(files, playerFolder, &error);
+  if (!scratch) {
+    std::cerr << "gyrel: " << error << "\n";
+    return nullptr;
+  }
+  std::cerr << "gyrel: " << option << " is a developer option: this run saves to a throwaway copy of your save in "
+            << scratch->path() << ", removed at the end (give --save-dir to keep what it saves)\n";
+  return scratch;
+}
 
 }  // namespace
 
@@ -69,6 +86,13 @@ int Main(int argc, char** argv) {
     return 2;
   }
   const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(argv[0]) : o.contentDir;
+  // Developer options never write the player's own save. The throwaway
+  // folder outlives the session, whose saves may still be written into it.
+  std::unique_ptr<ScratchSaveFolder> scratch;
+  if (const char* option = SaveChangingDeveloperOption(o); option && o.saveDir.empty()) {
+    scratch = OpenScratchSave(files, option, folder.path);
+    if (!scratch) return 2;
+  }
 
   engine::Trace& trace = engine::Trace::Get();
   if (!o.tracePath.empty() && !trace.Open(o.tracePath)) {
@@ -77,7 +101,7 @@ int Main(int argc, char** argv) {
   }
   SessionConfig config;
   config.contentDir = contentDir;
-  config.saveFolder = folder.path;
+  config.saveFolder = scratch ? scratch->path() : folder.path;
   config.seed = o.seed;
   config.frameTime = o.frameTime;
   config.audioOut = o.audioOut;

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/OptionValues.h"
+#include "engine/core/QuoteText.h"
 #include "engine/io/PosixFileSystem.h"
 
 namespace gyrel::app {
@@ -81,11 +82,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
     const auto [frameEnd, frameError] =
         std::from_chars(frameWord.data(), frameWord.data() + frameWord.size(), e.frame);
     if (frameError == std::errc::result_out_of_range || (frameError == std::errc() && e.frame > kMaxFrames)) {
-      return fail("frame \"" + frameWord + "\" is past the last frame a run may have (" +
+      return fail("frame " + engine::QuoteForMessage(frameWord) + " is past the last frame a run may have (" +
                   std::to_string(kMaxFrames) + ")");
     }
     if (frameError != std::errc() || frameEnd != frameWord.data() + frameWord.size()) {
-      return fail("expected a frame number, found \"" + frameWord + "\"");
+      return fail("expected a frame number, found " + engine::QuoteForMessage(frameWord));
     }
     if (e.frame < 1) return fail("frames count from 1");
     if (e.frame < lastFrame) return fail("events must be in frame order");
@@ -96,7 +97,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       std::string k;
       if (!(words >> k)) return fail("expected a key name");
       auto key = KeyNamed(k);
-      if (!key) return fail("unknown key \"" + k + "\" (escape, f3, f9, f11, f12 or g)");
+      if (!key) return fail("unknown key " + engine::QuoteForMessage(k) + " (escape, f3, f9, f11, f12 or g)");
       e.kind = Event::Kind::Key;
       e.key = *key;
     } else {
@@ -107,20 +108,20 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       } else if (verb == "release") {
         e.kind = Event::Kind::Release;
       } else {
-        return fail("unknown event \"" + verb + "\" (press, move, release or key)");
+        return fail("unknown event " + engine::QuoteForMessage(verb) + " (press, move, release or key)");
       }
       std::string xWord, yWord;
       if (!(words >> xWord >> yWord)) return fail("expected the pointer's x and y in pixels");
       float x = 0, y = 0;
       for (const auto& [word, value, axis] : {std::tuple{&xWord, &x, "x"}, std::tuple{&yWord, &y, "y"}}) {
         if (const std::string what = ReadPixels(*word, *value); !what.empty()) {
-          return fail(std::string(axis) + " \"" + *word + "\" " + what);
+          return fail(std::string(axis) + " " + engine::QuoteForMessage(*word) + " " + what);
         }
       }
       e.position = {x, y, 0};
     }
     std::string extra;
-    if (words >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
+    if (words >> extra) return fail("unexpected " + engine::QuoteForMessage(extra) + " at the end of the line");
     script._events.push_back(e);
   }
   return script;

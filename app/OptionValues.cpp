@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/QuoteText.h"
+
 namespace gyrel::app {
 
 namespace {
@@ -51,7 +53,7 @@ std::string LookUp(const std::string& path, struct stat& info) {
 
 }  // namespace
 
-std::string QuotedValue(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string QuotedValue(std::string_view text) { return engine::QuoteForMessage(text); }
 
 std::string CheckWholeNumber(std::string_view text, long long min, long long max, std::string_view noun) {
   long long value = 0;

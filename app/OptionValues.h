@@ -13,7 +13,7 @@ namespace gyrel::app {
 /// The most frames a run may have: --frames, a screenshot's frame, an input script's frame.
 inline constexpr long kMaxFrames = 2000000000;
 
-/// An option's value as a message shows it.
+/// An option's value as a message shows it: quoted, escaped and cut short.
 std::string QuotedValue(std::string_view text);
 
 /// A whole number from `min` to `max` written in decimal digits (a leading minus

@@ -30,20 +30,15 @@ CLI::Validator Check(std::function<std::string(const std::string&)> check, const
 }  // namespace
 
 std::string DefaultContentDir(const char* argv0) {
-  // The build tree sits inside the repository (build/app/gyrel): walk up from
-  // the program until a folder holds data/scene.json.
+  // The installed game keeps its content beside its program
+  // (<prefix>/bin/gyrel, <prefix>/share/gyrel/data), wherever the prefix is.
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) self = fs::absolute(argv0, ec);
-  for (fs::path p = self.parent_path(); !p.empty(); p = p.parent_path()) {
-    if (fs::exists(p / "data" / "scene.json", ec)) return (p / "data").string();
-    if (p == p.root_path()) break;
-  }
-#ifdef GYREL_DATA_DIR
+  const fs::path installed = (self.parent_path() / GYREL_INSTALLED_CONTENT).lexically_normal();
+  if (fs::is_regular_file(installed / "scene.json", ec)) return installed.string();
+  // The program in the build tree reads the repository's own data/.
   return GYREL_DATA_DIR;
-#else
-  return "data";
-#endif
 }
 
 std::optional<std::pair<long, std::string>> ParseScreenshot(const std::string& arg, std::string& error) {
@@ -81,7 +76,8 @@ ParseResult ParseOptions(int argc, char** argv) {
   const auto frameSeconds = [](const std::string& v) { return CheckDecimal(v, 0.0001, 1.0, "seconds"); };
   cli.add_option("--frame-time", o.frameTime, "Seconds per frame in headless runs (default 1/60)")
       ->check(Check(frameSeconds, "0.0001 to 1"));
-  cli.add_option("--content-dir", o.contentDir, "Folder of the authored JSON content (default: the repository's data/)")
+  cli.add_option("--content-dir", o.contentDir,
+                 "Folder of the authored JSON content (default: " + DefaultContentDir(argv[0]) + ")")
       ->type_name("FOLDER")
       ->check(Check(CheckExistingFolder, ""));
   cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)")
@@ -105,6 +101,11 @@ ParseResult ParseOptions(int argc, char** argv) {
                        ->check(Check(levelNumber, "1 to " + std::to_string(kMaxStartLevel)));
   cli.add_flag("--test-mode", o.testMode, "The game controller's test mode: nothing is assembled");
   cli.add_flag("--debug-keys", o.debugKeys, "Developer keys: F9 puts the ball just above the end of the tower");
+  // Developer options stand apart from the player's in --help. Without
+  // --save-dir the two that change the save play on a throwaway copy of it.
+  for (const char* name : {"--start-level", "--test-mode", "--debug-keys"}) {
+    cli.get_option(name)->group("Developer options");
+  }
   std::vector<std::string> screenshots;
   cli.add_option("--screenshot", screenshots,
                  "Write frame FRAME as a PNG to PATH (FRAME:PATH, repeatable; headless too, under Xvfb)")

@@ -51,7 +51,8 @@ ParseResult ParseOptions(int argc, char** argv);
 /// Reads one --screenshot value "FRAME:PATH"; nothing with `error` set when bad.
 std::optional<std::pair<long, std::string>> ParseScreenshot(const std::string& arg, std::string& error);
 
-/// The repository's data folder, found from the program's own location.
+/// The content folder when none is given: the installed game's (share/gyrel/data
+/// beside the program's bin/), else the repository's data/ for the build-tree program.
 std::string DefaultContentDir(const char* argv0);
 
 }  // namespace gyrel::app

@@ -1,16 +1,13 @@
 // The gyrel program as a player or a script runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 
+#include "ShellRun.h"
 #include "Support.h"
 #include "app/InputScript.h"
 #include "gyrel/view/game/GyrelProgress.h"
@@ -18,25 +15,14 @@
 #include "gyrel/view/game/ProgressStore.h"
 
 using gyrel::test::ContentCopy;
+using gyrel::test::Outcome;
+using gyrel::test::Shell;
 using gyrel::test::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;  // stdout and stderr together
-};
-
-/// Runs gyrel with `args`, or the whole shell command `args` when `wholeCommand`.
-Outcome Gyrel(const std::string& args, bool wholeCommand = false) {
-  const std::string cmd = (wholeCommand ? args : std::string(GYREL_EXE) + " " + args) + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+Outcome Gyrel(const std::string& args) { return Shell(std::string(GYREL_EXE) + " " + args); }
 
 std::vector<nlohmann::json> ReadTrace(const std::string& path, const std::string& event) {
   std::ifstream in(path);
@@ -46,6 +32,15 @@ std::vector<nlohmann::json> ReadTrace(const std::string& path, const std::string
     if (j["event"] == event) out.push_back(j);
   }
   return out;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace
@@ -131,9 +126,7 @@ struct Places {
     gyrel::GyrelProgress p;
     p.level = 7;
     p.score = 1234;
-    const std::vector<std::uint8_t> bytes = gyrel::WriteProgress(p);
-    std::ofstream(saves + "/" + gyrel::ProgressStore::kFileName, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteBytes(saves + "/" + gyrel::ProgressStore::kFileName, gyrel::WriteProgress(p));
   }
   /// The environment for a run: the default folders inside the temporary one.
   std::string Environment() const {
@@ -155,8 +148,7 @@ void ExpectRefused(const Places& places, const std::string& args, const std::str
   SCOPED_TRACE(args);
   const auto before = FolderContents(places.dir.path());
   const std::string saveDir = args.find("--save-dir") == std::string::npos ? " --save-dir " + places.saves : "";
-  const Outcome r = Gyrel(places.Environment() + std::string(GYREL_EXE) + " --headless --frames 5 " + args + saveDir,
-                          /*wholeCommand=*/true);
+  const Outcome r = Shell(places.Environment() + std::string(GYREL_EXE) + " --headless --frames 5 " + args + saveDir);
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one line: " << r.out;
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
@@ -170,8 +162,8 @@ TEST(CommandLine, BadOptionsGetOneLineNamingOptionAndValueAndExitTwoAndHelpLists
   const std::string tmp = places.dir.path();
   std::ofstream(tmp + "/script.txt") << "60 press 270 480\n";
   struct Case {
-    const char* args;
-    const char* expected;  // part of the one line
+    std::string args;
+    std::string expected;  // part of the one line
   };
   const Case cases[] = {
       {"--frames -3", "--frames: \"-3\" is not a whole number of frames from 1 to 2000000000"},
@@ -211,6 +203,9 @@ TEST(CommandLine, BadOptionsGetOneLineNamingOptionAndValueAndExitTwoAndHelpLists
       {"--input /dev/null", "--input: \"/dev/null\" is not a regular file"},
       {"--save-dir ''", "--save-dir: \"\" is not a folder name"},
       {"--autoplay --input {tmp}/script.txt", "--autoplay and --input both drive the pointer"},
+      // A value is shown escaped and cut short: it cannot end the line or drive the terminal.
+      {"--seed \"$(printf '4\\033]0;owned\\007')\"", "--seed: \"4\\x1b]0;owned\\x07\" is not a whole number"},
+      {"--frames " + std::string(300, '9'), "--frames: \"" + std::string(80, '9') + "…\" is not"},
   };
   for (const Case& c : cases) ExpectRefused(places, InFolder(c.args, tmp), InFolder(c.expected, tmp));
 
@@ -237,6 +232,7 @@ TEST(CommandLine, ABadInputScriptIsRefusedWithItsLineBeforeTheRunStarts) {
   };
   const Case cases[] = {
       {"an unknown event", "# a tap\n60 tap 270 480\n", "2: unknown event \"tap\" (press, move, release or key)"},
+      {"an event that would clear the terminal", "60 \x1b[2Jtap 270 480\n", "1: unknown event \"\\x1b[2Jtap\""},
       {"a missing y", "60 press 270\n", "1: expected the pointer's x and y in pixels"},
       {"an x beyond a float", "60 press 1e400 480\n", "1: x \"1e400\" is beyond the pointer's range"},
       {"a drag whose turn would overflow", "60 press 3e38 480\n61 move -3e38 480\n",
@@ -288,4 +284,59 @@ TEST(CommandLine, BadSettingsAreRefusedNamingTheFileAndThePlace) {
     Places places;
     ExpectRefused(places, "--content-dir " + content.dir(), c.expected);
   }
+}
+
+// A player well into the game: level 7, a big score, skins unlocked, a theme.
+// Developer runs that start on level 1 (and pass it) or run the test mode
+// would save a lower level and locked skins over that.
+TEST(CommandLine, DeveloperOptionsNeverWriteThePlayersOwnSave) {
+  gyrel::GyrelProgress player;
+  player.level = 7;
+  player.score = 12345;
+  player.musicOn = player.soundOn = true;
+  player.currentSelectedSkinIndex = 2;
+  player.currentThemeIndex = 1;
+  player.unlockedSkins = {true, true, true, false, false, false, false, false};
+  const std::vector<uint8_t> saved = gyrel::WriteProgress(player);
+
+  TempDir home, tmp;
+  const std::string playerSave = home.path() + "/data/gyrel/gyrelProgress.fern";
+  fs::create_directories(home.path() + "/data/gyrel");
+  WriteBytes(playerSave, saved);
+  // The player's folder comes from the environment, as in a real start.
+  const std::string env = "HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() + "/data TMPDIR=" + tmp.path() + " ";
+  // Seed 1 reaches the first level end near frame 150; the bot takes the next level.
+  const std::string run = std::string(GYREL_EXE) + " --headless --autoplay --seed 1 --frames 600 ";
+  for (const char* option : {"--start-level 1", "--test-mode"}) {
+    SCOPED_TRACE(option);
+    const std::string trace = home.path() + "/trace.jsonl";
+    const Outcome r = Shell(env + run + option + " --trace " + trace);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(ReadBytes(playerSave) == saved) << "the player's save was written";
+    // The run plays on the player's progress (the test mode loads none).
+    const auto loaded = ReadTrace(trace, "progress_loaded");
+    if (std::string(option) != "--test-mode") {
+      ASSERT_EQ(loaded.size(), 1u);
+      EXPECT_EQ(loaded[0]["score"], 12345);
+    }
+    // Said once, and the throwaway folder is gone at the end.
+    const size_t said = r.out.find("developer option");
+    EXPECT_NE(said, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("developer option", said + 1), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << r.out;
+  }
+
+  // With --save-dir the developer run saves there, as it always has: from
+  // level 1 the bot passes a few levels, and that level is saved over the
+  // copy of level 7.
+  TempDir devSaves;
+  WriteBytes(devSaves.path() + "/gyrelProgress.fern", saved);
+  const Outcome r = Shell(env + run + "--start-level 1 --save-dir " + devSaves.path());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("developer option"), std::string::npos) << r.out;
+  const gyrel::ProgressReadResult dev = gyrel::ReadProgress(ReadBytes(devSaves.path() + "/gyrelProgress.fern"));
+  ASSERT_TRUE(dev.ok) << dev.error;
+  EXPECT_GE(dev.progress.level, 2);
+  EXPECT_LT(dev.progress.level, 7);
+  EXPECT_TRUE(ReadBytes(playerSave) == saved);
 }
