@@ -20,6 +20,7 @@ std::optional<engine::Key> KeyNamed(const std::string& name) {
   if (name == "f11") return engine::Key::F11;
   if (name == "f12") return engine::Key::F12;
   if (name == "g") return engine::Key::G;
+  if (name == "space" || name == "enter") return engine::Key::Confirm;
   return std::nullopt;
 }
 
@@ -97,7 +98,9 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       std::string k;
       if (!(words >> k)) return fail("expected a key name");
       auto key = KeyNamed(k);
-      if (!key) return fail("unknown key " + engine::QuoteForMessage(k) + " (escape, f3, f9, f11, f12 or g)");
+      if (!key) {
+        return fail("unknown key " + engine::QuoteForMessage(k) + " (escape, f3, f9, f11, f12, g, space or enter)");
+      }
       e.kind = Event::Kind::Key;
       e.key = *key;
     } else {

@@ -13,7 +13,7 @@
 namespace engine {
 
 /// Keys the game reads.
-enum class Key : uint8_t { Escape, F3, F9, F11, F12, G, Count };
+enum class Key : uint8_t { Escape, F3, F9, F11, F12, G, Confirm /* Space or Enter */, Count };
 
 /// Pointer and key state of the current frame.
 class Input {

@@ -1,7 +1,8 @@
 // A save at the top of its number range, played on by the bot: points added
 // to a total of 2147483647 and a level after level 2147483647 stay at the
 // most a saved int32 holds, the run is clean (no undefined behaviour under the
-// sanitizer build), and the save still reads back at the maximum.
+// sanitizer build), the save still reads back at the maximum, and so does
+// the level kept by a quit on the level-end screen.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -44,19 +45,31 @@ std::vector<json> Events(const std::string& trace, const std::string& name) {
   return out;
 }
 
-}  // namespace
-
-TEST(SaturatedProgress, ScoreAndLevelAtTheInt32MaximumStayThereThroughPlayAndTheSave) {
-  TempDir dir;
-  const std::string saves = dir.path() + "/save";
-  std::filesystem::create_directories(saves);
+/// Puts a save at the top of the range (level and score 2147483647) in `folder`.
+void WriteTopSave(const std::string& folder) {
+  std::filesystem::create_directories(folder);
   gyrel::GyrelProgress top;
   top.level = kMax;
   top.score = kMax;
   top.themeChanged = false;
   const std::vector<std::uint8_t> bytes = gyrel::WriteProgress(top);
-  std::ofstream(saves + "/" + gyrel::ProgressStore::kFileName, std::ios::binary)
+  std::ofstream(folder + "/" + gyrel::ProgressStore::kFileName, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// The saved level and score, as --show-progress prints them.
+json Shown(const std::string& folder) {
+  std::string shown;
+  EXPECT_EQ(RunGyrel("--show-progress " + folder + "/" + gyrel::ProgressStore::kFileName, &shown), 0) << shown;
+  return json::parse(shown);
+}
+
+}  // namespace
+
+TEST(SaturatedProgress, ScoreAndLevelAtTheInt32MaximumStayThereThroughPlayAndTheSave) {
+  TempDir dir;
+  const std::string saves = dir.path() + "/save";
+  WriteTopSave(saves);
 
   const std::string trace = dir.path() + "/t.jsonl";
   std::string output;
@@ -86,9 +99,25 @@ TEST(SaturatedProgress, ScoreAndLevelAtTheInt32MaximumStayThereThroughPlayAndThe
   EXPECT_EQ(saved.back()["score"], kMax);
 
   // The file on disk says the same.
-  std::string shown;
-  ASSERT_EQ(RunGyrel("--show-progress " + saves + "/" + gyrel::ProgressStore::kFileName, &shown), 0) << shown;
-  const json fields = json::parse(shown);
+  const json fields = Shown(saves);
   EXPECT_EQ(fields["level"], kMax);
   EXPECT_EQ(fields["score"], kMax);
+
+  // Quitting on the level-end screen keeps the level just completed: the
+  // same run, ended between the level end and the next level, saves the
+  // level after the highest as the highest.
+  WriteTopSave(saves);
+  const long quitAt = (ends[0]["frame"].get<long>() + next[0]["frame"].get<long>()) / 2;
+  const std::string quitTrace = dir.path() + "/quit.jsonl";
+  output.clear();
+  ASSERT_EQ(RunGyrel("--headless --autoplay --seed 1 --frames " + std::to_string(quitAt) + " --trace " + quitTrace +
+                         " --save-dir " + saves,
+                     &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+  const std::vector<json> kept = Events(quitTrace, "level_kept_on_quit");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0]["levelNo"], kMax);
+  EXPECT_EQ(Shown(saves)["level"], kMax);
 }

@@ -53,6 +53,7 @@ void GameController::VisitFields(engine::FieldVisitor& v) {
   v.Field("overrideStartLevel", overrideStartLevel);
   v.Field("startLevel", startLevel);
   v.Field("reviveTime", reviveTime);
+  v.Field("deathPanelDelay", deathPanelDelay);
   v.Field("levelNo", levelNo);
   v.Ref("_ball", _ball);
   v.Field("_gyrelMargin", _gyrelMargin);
@@ -83,6 +84,7 @@ std::string GameController::CheckAuthored() const {
   if (!_skinApplier) return "GameController needs its _skinApplier";
   if (!_themeApplier) return "GameController needs its _themeApplier";
   if (!(_gyrelMargin > 0)) return "GameController needs a positive _gyrelMargin";
+  if (!(deathPanelDelay >= 0)) return "GameController needs a deathPanelDelay of 0 or more";
   return {};
 }
 
@@ -138,14 +140,10 @@ void GameController::Update() {
   if (testGyrel) return;
 
   const engine::Input* input = scene().GetService<engine::Input>();
-  // 2. Escape: resume while paused, pause while in play.
-  if (input && input->GetKeyDown(engine::Key::Escape)) {
-    if (gamePaused) {
-      ResumeGame();
-    } else if (_ball->IsGamePlaying()) {
-      Pause();
-    }
-  }
+  // 2. Keys: Escape backs out of the screen (or pauses), Space and Enter
+  // press the screen's main control.
+  if (input && input->GetKeyDown(engine::Key::Escape)) _uiController->PressBack();
+  if (input && input->GetKeyDown(engine::Key::Confirm)) _uiController->PressMainControl();
 
   // 3. In play: the drag turns the tower; the end object is armed near the end.
   if (_ball->IsGamePlaying() && !gamePaused) {
@@ -177,7 +175,14 @@ void GameController::Update() {
     return;
   }
 
-  // 4. Out of play (dead, level end, paused, skin panel): the revive countdown.
+  // 4. Out of play (dead, level end, paused, skin panel): the restart panel
+  // of a death once the player has seen it, then the revive countdown.
+  if (deathPanelIn > 0) {
+    deathPanelIn -= unscaled;
+    if (deathPanelIn > 0) return;
+    deathPanelIn = 0;
+    ShowDeathPanel();
+  }
   if (reviveTimer >= 0) {
     reviveTimer -= unscaled;
     _uiController->UpdateReviveTimer(reviveTimer / reviveTime);
