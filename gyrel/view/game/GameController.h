@@ -16,6 +16,7 @@
 
 namespace engine {
 class Injector;
+class Input;
 class Object;
 class Transform;
 }  // namespace engine
@@ -112,6 +113,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void Awake() override;
   void Start() override;
   void Update() override;
+  /// The window went to the background (true) or came back: a run in play
+  /// pauses, as the Escape key pauses it.
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
   void OnApplicationQuit() override;
 
@@ -146,6 +150,7 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void ClearLevel();
 
  private:
+  void TurnByKeys(const engine::Input& input, float unscaledSeconds);
   void ChangeTheme();
   void ShowDeathPanel();
   void CheckAdStates(int i);
