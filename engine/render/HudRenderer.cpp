@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/QuoteText.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderList.h"
 #include "engine/ui/Button.h"
@@ -231,7 +232,8 @@ void HudRenderer::AddImage(const Image& image, PixelRect r, const Color& c, floa
       // A picture the atlas lacks is reported once and left out, rather
       // than drawn as a blank square.
       if (_missing.insert(image.sprite).second) {
-        spdlog::warn("[render] no picture \"{}\" for {}", image.sprite, image.gameObject().name());
+        spdlog::warn("[render] no picture {} for {}", QuoteForMessage(image.sprite),
+                     QuoteForMessage(image.gameObject().name()));
       }
       return;
     }
