@@ -49,6 +49,7 @@ std::string ReadPixels(const std::string& word, float& value) {
 }  // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
+  // Through the file door: a named pipe or a folder given as the script is refused, not waited on.
   engine::PosixFileSystem files;
   const engine::FileReadResult read = files.ReadFile(path, kMaxBytes);
   if (read.result.status == engine::FileStatus::TooLarge) {

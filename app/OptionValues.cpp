@@ -109,9 +109,8 @@ std::string CheckFileToRead(const std::string& path) {
   if (path.empty()) return QuotedValue(path) + " is not a file name";
   struct stat info {};
   if (std::string missing = LookUp(path, info); !missing.empty()) return missing;
-  if (S_ISDIR(info.st_mode)) return QuotedValue(path) + " is a folder, not a file";
-  // A pipe or a device would keep the run waiting for input that may never come.
-  if (!S_ISREG(info.st_mode)) return QuotedValue(path) + " is not a regular file";
+  // What kind of file it is (a folder, a pipe, a device) the file door checks
+  // when it reads the file, before the save folder is touched.
   return {};
 }
 

@@ -28,7 +28,7 @@ std::string CheckDecimal(std::string_view text, double min, double max, std::str
 /// mean something else entirely. Devices and pipes are taken as they are.
 std::string CheckFileToWrite(const std::string& path);
 
-/// A regular file that exists (not a folder, a pipe or a device).
+/// A file name that is not empty, for something that exists.
 std::string CheckFileToRead(const std::string& path);
 
 /// A folder that exists.

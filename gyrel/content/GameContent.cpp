@@ -1,6 +1,8 @@
 #include "gyrel/content/GameContent.h"
 
+#include <cmath>
 #include <set>
+#include <sstream>
 
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentJson.h"
@@ -35,6 +37,7 @@
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
 #include "gyrel/view/ui/UIController.h"
+#include "gyrel/view/ui/SaveNotice.h"
 #include "gyrel/view/ui/GyrelRenderer.h"
 #include "gyrel/view/diagnostics/DeveloperOverlay.h"
 #include "gyrel/view/diagnostics/FpsCounterComponent.h"
@@ -150,9 +153,37 @@ void LoadLevels(const std::string& file, const json& doc, LevelConfig& out) {
   }
 }
 
+// The distance between tiers, which their poles are built to span.
+void ReadTierSpacing(const std::string& file, const json& doc, TierShape& shape) {
+  Reader r(doc, file, "");
+  r.Float("spacing", shape.spacing);
+  if (!(shape.spacing > 0)) throw ContentError(file, "/spacing", "the tiers need a positive spacing");
+}
+
+// A length as an author wrote it ("5", "4.5").
+std::string Length(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// The place of the game controller's tier spacing in the scene file.
+std::string MarginPlace(const json& sceneDoc) {
+  const json& objs = sceneDoc["objects"];
+  for (size_t i = 0; i < objs.size(); ++i) {
+    const json& comps = objs[i].value("components", json::array());
+    for (size_t k = 0; k < comps.size(); ++k) {
+      if (comps[k].value("type", "") == GameController::kTypeName) {
+        return "/objects/" + std::to_string(i) + "/components/" + std::to_string(k) + "/_gyrelMargin";
+      }
+    }
+  }
+  return "/objects";
+}
+
 void LoadTiers(const std::string& file, const json& doc, TierBuilder& builder, GyrelConfig& out) {
   Reader r(doc, file, "");
-  r.Only({"StartGroup", "Easy", "Normal", "Hard", "VeryHard", "Insane", "Joker"});
+  r.Only({"spacing", "StartGroup", "Easy", "Normal", "Hard", "VeryHard", "Insane", "Joker"});
   const std::pair<const char*, GyrelConfig::TemplateList*> groups[] = {
       {"StartGroup", &out.StartGroup}, {"Easy", &out.Easy},         {"Normal", &out.Normal},
       {"Hard", &out.Hard},             {"VeryHard", &out.VeryHard}, {"Insane", &out.Insane},
@@ -275,6 +306,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<BallController>();
   registry.Register<TimeSlow>();
   registry.Register<UIController>();
+  registry.Register<SaveNotice>();
   registry.Register<BallMaterialApplier>();
   registry.Register<GyrelMaterialApplier>();
   registry.Register<GyrelRenderer>();
@@ -335,9 +367,11 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
       loader.LoadTemplate(it.key(), it.value(), templates, engine::ContentPlace("/templates", it.key()));
     }
   }
-  TierBuilder builder(scene, loader, content.tierShape);
   const std::string tiers = dir + "/tiers.json";
-  LoadTiers(tiers, ReadJson(files, tiers), builder, content.tiers);
+  const json tiersDoc = ReadJson(files, tiers);
+  ReadTierSpacing(tiers, tiersDoc, content.tierShape);
+  TierBuilder builder(scene, loader, content.tierShape);
+  LoadTiers(tiers, tiersDoc, builder, content.tiers);
 }
 
 void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
@@ -358,7 +392,17 @@ void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Sc
   root->GyrelConfig = &content.tiers;
   root->LevelConfig = &content.levels;
   root->AdmobConfig = &content.admob;
-  if (auto* gc = FindComponent<GameController>(scene, roots)) gc->privacyUrl = content.settings.privacyUrl;
+  if (auto* gc = FindComponent<GameController>(scene, roots)) {
+    gc->privacyUrl = content.settings.privacyUrl;
+    // The tiers' poles were built for one spacing; a tower stacked at another
+    // would show its pole broken or poking through the tiers.
+    if (std::abs(gc->_gyrelMargin - content.tierShape.spacing) > 1e-4f) {
+      throw ContentError(file, MarginPlace(doc),
+                         "the tower stacks its tiers " + Length(gc->_gyrelMargin) +
+                             " apart but tiers.json /spacing builds them for " +
+                             Length(content.tierShape.spacing));
+    }
+  }
   if (auto* skins = FindComponent<BallMaterialApplier>(scene, roots)) skins->ballSkins = content.skins;
   // Each skin's button shows a ball drawn in that skin's colours (only where
   // something draws the UI).

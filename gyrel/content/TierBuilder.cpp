@@ -77,10 +77,10 @@ void TierBuilder::AddPole(engine::Object& tier) {
   // the stacked tiers make one pole; it only shows, it touches nothing.
   if (!_pole) {
     _pole = std::make_shared<const engine::MeshData>(
-        engine::mesh::Cylinder(_shape.poleRadius, _shape.poleHeight, 24));
+        engine::mesh::Cylinder(_shape.poleRadius, _shape.spacing, 24));
   }
   engine::Object& pole = _scene.CreateTemplate("Pole", &tier.transform());
-  pole.transform().SetLocalPosition({0, -0.5f * _shape.poleHeight, 0});
+  pole.transform().SetLocalPosition({0, -0.5f * _shape.spacing, 0});
   pole.AddComponent<engine::MeshRenderer>(_pole, GyrelMaterialApplier::kTunnelMaterial);
 }
 

@@ -76,6 +76,10 @@ TEST(CommandLine, BrokenContentIsRefusedWithOneLineAndExitCodeTwo) {
        "levels.json: /levels/2/GyrelPath/1: unknown tier kind"},
       {"tiers.json", [](auto& j) { j["StartGroup"] = nlohmann::json::array(); },
        "tiers.json: /StartGroup: the start group needs at least one tier"},
+      {"tiers.json", [](auto& j) { j["spacing"] = 0; }, "tiers.json: /spacing: the tiers need a positive spacing"},
+      {"scene.json", [](auto& j) { j["objects"][1]["components"][0]["_gyrelMargin"] = 3; },
+       "scene.json: /objects/1/components/0/_gyrelMargin: the tower stacks its tiers 3 apart but "
+       "tiers.json /spacing builds them for 5"},
       {"scene.json", [](auto& j) { j["objects"][1]["components"][0]["_ball"] = "Nowhere"; },
        "scene.json: /objects/1/components/0/_ball: no object at \"Nowhere\""},
       {"scene.json", [](auto& j) { j["objects"][3]["tag"] = "Finish"; },
@@ -200,8 +204,8 @@ TEST(CommandLine, BadOptionsGetOneLineNamingOptionAndValueAndExitTwoAndHelpLists
       {"--content-dir {tmp}/script.txt", "--content-dir: \"{tmp}/script.txt\" is not a folder"},
       {"--input ''", "--input: \"\" is not a file name"},
       {"--input {tmp}/missing.txt", "--input: \"{tmp}/missing.txt\" does not exist"},
-      {"--input {tmp}", "--input: \"{tmp}\" is a folder, not a file"},
-      {"--input /dev/null", "--input: \"/dev/null\" is not a regular file"},
+      {"--input {tmp}", "gyrel: bad input script: \"{tmp}\" is a folder, not a regular file"},
+      {"--input /dev/null", "gyrel: bad input script: \"/dev/null\" is a character device, not a regular file"},
       {"--save-dir ''", "--save-dir: \"\" is not a folder name"},
       {"--autoplay --input {tmp}/script.txt", "--autoplay and --input both drive the pointer"},
       // A value is shown escaped and cut short: it cannot end the line or drive the terminal.
