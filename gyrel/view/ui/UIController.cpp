@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
@@ -14,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "gyrel/view/game/AudioControl.h"
 #include "gyrel/view/game/GameController.h"
+#include "gyrel/view/ui/UpperCase.h"
 #include "sdk/haptics/Haptics.h"
 
 namespace gyrel {
@@ -36,14 +34,6 @@ const char* StateName(UIController::MessageState s) {
   return "?";
 }
 }  // namespace
-
-std::string ToUpperForLocale(const std::string& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  u.toUpper(icu::Locale::getDefault());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 void UIController::VisitFields(engine::FieldVisitor& v) {
   v.Field("restartMessages", restartMessages);

@@ -123,7 +123,4 @@ class UIController : public engine::ComponentT<UIController, engine::View> {
   void ShowScore(int value);
 };
 
-/// `text` upper-cased by the rules of the user's current locale.
-std::string ToUpperForLocale(const std::string& text);
-
 }  // namespace gyrel
