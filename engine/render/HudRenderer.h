@@ -55,6 +55,9 @@ class HudRenderer {
   /// Draws the UI of `list` on a drawable of that size. The pictures come
   /// from the scene's IconAtlas service, else from a built-in atlas.
   void Draw(const RenderList& list, int width, int height, RenderStats& stats);
+  /// Draws a speck into the current target, so the driver has prepared
+  /// what the first frame's UI needs (draw the frame over it afterwards).
+  void WarmUp(int width, int height);
   /// Whether texts can be drawn.
   bool hasFont() const { return _font.loaded(); }
 
@@ -64,6 +67,7 @@ class HudRenderer {
  private:
   enum Sampler : int { kFont = 0, kIcons = 1 };
   void UploadIcons(IconAtlas& icons);
+  void Flush(int width, int height, RenderStats& stats);
   void AddVertex(float x, float y, float u, float v, const Color& c, Sampler s);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                const Color& c, Sampler s);
