@@ -4,6 +4,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
 
 namespace gyrel::app {
@@ -103,6 +104,19 @@ void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedIn
   if (_config.debugKeys && _input.GetKeyDown(engine::Key::F9)) {
     if (auto* game = Find<GameController>()) game->ToEndCollider();
   }
+}
+
+void GameSession::SetInBackground(bool away) {
+  if (away == _inBackground) return;
+  _inBackground = away;
+  engine::Trace::Get().Emit("background", {{"away", away}});
+  if (_audio) _audio->SetMuted(away);
+  _scene->SendApplicationPause(away);
+}
+
+bool GameSession::RunInPlay() const {
+  const GameController* game = Find<GameController>();
+  return game && game->_ball && game->_ball->IsGamePlaying() && !game->gamePaused;
 }
 
 void GameSession::StepFrame() {

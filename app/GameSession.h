@@ -69,6 +69,14 @@ class GameSession {
     _store.Flush();
     _mainThread.Drain();
   }
+  /// The window went to the background (true: minimised or out of focus) or
+  /// came back. Away, the sound is silenced and the game hears the
+  /// application pause (a run in play pauses); back, the sound returns and
+  /// the game hears the application resume.
+  void SetInBackground(bool away);
+  bool inBackground() const { return _inBackground; }
+  /// Whether a run is in play: the ball plays and the game is not paused.
+  bool RunInPlay() const;
   /// Finishes the WAV output (if any); false with `error` when it fails.
   bool CloseAudio(std::string* error);
   /// Reads the content; throws engine::ContentError for bad content.
@@ -126,6 +134,7 @@ class GameSession {
   GameContent _content;
   std::unique_ptr<engine::FrameLoop> _loop;
   bool _gameLoaded = false;
+  bool _inBackground = false;
 };
 
 }  // namespace gyrel::app

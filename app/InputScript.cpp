@@ -14,6 +14,10 @@ std::optional<engine::Key> KeyNamed(const std::string& name) {
   if (name == "f11") return engine::Key::F11;
   if (name == "f12") return engine::Key::F12;
   if (name == "g") return engine::Key::G;
+  // The turn keys and the confirm key, by any of the keyboard's names for them.
+  if (name == "left" || name == "a") return engine::Key::Left;
+  if (name == "right" || name == "d") return engine::Key::Right;
+  if (name == "space" || name == "enter") return engine::Key::Confirm;
   return std::nullopt;
 }
 
@@ -59,13 +63,15 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
     if (e.frame < lastFrame) return fail("events must be in frame order");
     lastFrame = e.frame;
     std::string verb;
-    if (!(words >> verb)) return fail("expected press, move, release or key");
-    if (verb == "key") {
+    if (!(words >> verb)) return fail("expected press, move, release, key, keydown or keyup");
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {
       std::string k;
       if (!(words >> k)) return fail("expected a key name");
       auto key = KeyNamed(k);
-      if (!key) return fail("unknown key \"" + k + "\" (escape, f3, f9, f11, f12 or g)");
-      e.kind = Event::Kind::Key;
+      if (!key) {
+        return fail("unknown key \"" + k + "\" (escape, f3, f9, f11, f12, g, left, right, a, d, space or enter)");
+      }
+      e.kind = verb == "key" ? Event::Kind::Key : verb == "keydown" ? Event::Kind::KeyDown : Event::Kind::KeyUp;
       e.key = *key;
     } else {
       if (verb == "press") {
@@ -75,7 +81,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       } else if (verb == "release") {
         e.kind = Event::Kind::Release;
       } else {
-        return fail("unknown event \"" + verb + "\" (press, move, release or key)");
+        return fail("unknown event \"" + verb + "\" (press, move, release, key, keydown or keyup)");
       }
       float x = 0, y = 0;
       if (!(words >> x >> y)) return fail("expected the pointer's x and y in pixels");
@@ -97,6 +103,8 @@ void InputScript::Feed(long frame, engine::Input& input) {
       case Event::Kind::Move: input.PointerMove(e.position); break;
       case Event::Kind::Release: input.PointerRelease(e.position); break;
       case Event::Kind::Key: input.KeyPress(e.key); break;
+      case Event::Kind::KeyDown: input.KeyHold(e.key); break;
+      case Event::Kind::KeyUp: input.KeyRelease(e.key); break;
     }
   }
 }

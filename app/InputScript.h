@@ -5,8 +5,12 @@
 //   60 press 270 480      at frame 60 the pointer goes down at x 270, y 480
 //   61 move 300 480       it moves (while held)
 //   90 release 300 480    it goes up
-//   120 key escape        a key goes down (escape, f3, f9, f11, f12, g)
+//   120 key escape        a key is tapped: down and up in this frame
+//   130 keydown left      a key goes down and stays held...
+//   190 keyup left        ...until it is let go
 //
+// Keys: escape, f3, f9, f11, f12, g; left or a and right or d turn the
+// tower; space or enter press the screen's main control.
 // Frames count from 1; lines must be in frame order.
 
 #include <optional>
@@ -22,7 +26,7 @@ class InputScript {
  public:
   struct Event {
     long frame = 0;
-    enum class Kind { Press, Move, Release, Key } kind = Kind::Press;
+    enum class Kind { Press, Move, Release, Key, KeyDown, KeyUp } kind = Kind::Press;
     engine::Vector3 position{0};
     engine::Key key = engine::Key::Escape;
   };

@@ -10,6 +10,7 @@
 
 #include "app/GameSession.h"
 #include "engine/app/Application.h"
+#include "engine/app/Trace.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Scene.h"
 #include "engine/io/PosixFileSystem.h"
@@ -37,6 +38,7 @@ struct WindowRun::Impl {
   Clock::time_point lastFrame{};
   Clock::time_point nextFrame{};
   bool captureRequested = false;
+  bool screenSaverHeldOff = false;
 
   // Frame step 8: draw, then read back what is due, before the swap.
   void Render() {
@@ -158,12 +160,11 @@ void WindowRun::ShowSplash() {
 bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   Impl& m = *_impl;
   GameSession& session = *m.session;
-  // 1. Window events: pointer, keys, minimise and restore, close.
+  // 1. Window events: pointer, keys and pads, the window going to the
+  //    background and back, close.
   m.window->Poll(m.events);
-  if (m.events.pauseChanged) session.scene().SendApplicationPause(m.events.paused);
-  for (engine::Key k : m.events.keys) {
-    if (k == engine::Key::F12) m.captureRequested = true;
-  }
+  if (m.events.pauseChanged) session.SetInBackground(m.events.paused);
+  if (m.events.WentDown(engine::Key::F12)) m.captureRequested = true;
 
   // Real time between frames in a window (clamped, so a stall or a dragged
   // window does not throw the ball through the tower); fixed when headless.
@@ -183,6 +184,12 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
     if (feed) feed(input);
   });
   if (!m.settings.headless) m.window->Swap();
+  // No screensaver comes while a run is in play.
+  if (!m.settings.headless && session.RunInPlay() != m.screenSaverHeldOff) {
+    m.screenSaverHeldOff = !m.screenSaverHeldOff;
+    m.window->HoldOffScreenSaver(m.screenSaverHeldOff);
+    engine::Trace::Get().Emit("screensaver", {{"heldOff", m.screenSaverHeldOff}});
+  }
 
   // Pacing: vsync does it where the display offers it; elsewhere the loop
   // waits for the next frame's time, so an idle game leaves the cores alone.

@@ -223,6 +223,18 @@ unsigned int AudioSystem::BufferFor(const AudioClip& clip) {
   return buffer;
 }
 
+// --- The whole output --------------------------------------------------------
+
+void AudioSystem::SetMuted(bool muted) {
+  if (muted == _muted) return;
+  _muted = muted;
+  if (!_context) return;
+  // The listener's gain scales everything heard: sources keep playing (and
+  // the game's own volumes stay as they are) but nothing reaches the output.
+  Bind();
+  alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+}
+
 // --- Loopback rendering -------------------------------------------------------
 
 void AudioSystem::Render(float* interleaved, size_t frames) {

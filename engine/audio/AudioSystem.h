@@ -67,6 +67,11 @@ class AudioSystem {
   /// Uploads a clip now, so its first play allocates nothing.
   void Preload(const AudioClip& clip);
 
+  /// Silences the whole output (true) or gives it back, whatever the
+  /// sources and mixer groups are set to: the window is away.
+  void SetMuted(bool muted);
+  bool muted() const { return _muted; }
+
   /// Loopback only: mixes the next `frames` stereo frames into `interleaved`
   /// (2 floats a frame). Silent systems write zeros.
   void Render(float* interleaved, size_t frames);
@@ -98,6 +103,7 @@ class AudioSystem {
   std::vector<std::pair<uint64_t, unsigned int>> _buffers;  // clip id -> device buffer
   std::vector<float> _scratch;  // one render block, sized at open
   double _pendingFrames = 0.0;
+  bool _muted = false;
   WavWriter _wav;
 
   friend class AudioSource;

@@ -1,5 +1,7 @@
 #include "engine/ui/UiEventSystem.h"
 
+#include <span>
+
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -78,30 +80,42 @@ void UiEventSystem::Release() {
 void UiEventSystem::Route(Input& input) {
   const UiCanvas canvas = UiCanvas::ForWindow(static_cast<float>(input.screenWidth()),
                                               static_cast<float>(input.screenHeight()));
-  const Vector3& p = input.pointerPosition();
-  if (input.pointerWentDown()) {
+  // Each press and release of the frame where and in the order it happened:
+  // a click's handlers may change what the next press of the frame reaches.
+  const std::span<const PointerEdge> edges = input.pointerEdges();
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const Vector3 at = edges[i].position;
+    if (edges[i].kind == PointerEdge::Kind::Release) {
+      EndPress(at.x, at.y, canvas);
+      continue;
+    }
     Release();
-    const Hit hit = HitTest(p.x, p.y, canvas);
+    const Hit hit = HitTest(at.x, at.y, canvas);
     if (hit.rect) {
-      input.ClaimPointer();
+      input.ClaimPress(i);
       // A button that is not interactable still takes the press, and does nothing.
       if (hit.button && hit.button->interactable) _held = hit.rect;
     }
   }
   if (!_held) return;
+  // The held look follows the pointer on and off its button.
   Button* button = heldButton();
-  if (!button || !button->interactable) {
-    if (button) button->SetPressed(false);
-    _held = nullptr;
+  if (!button || !button->interactable || !input.pointerHeld()) {
+    Release();
     return;
   }
-  const bool over = _held->Layout(canvas).Contains(p.x, p.y);
-  button->SetPressed(input.pointerHeld() && over);
-  if (input.pointerWentUp() || !input.pointerHeld()) {
-    _held = nullptr;
-    button->SetPressed(false);
-    if (over && input.pointerWentUp()) button->Click();
-  }
+  const Vector3& p = input.pointerPosition();
+  button->SetPressed(_held->Layout(canvas).Contains(p.x, p.y));
+}
+
+void UiEventSystem::EndPress(float x, float y, const UiCanvas& canvas) {
+  if (!_held) return;
+  Button* button = heldButton();
+  const bool over = _held->Layout(canvas).Contains(x, y);
+  _held = nullptr;
+  if (!button) return;
+  button->SetPressed(false);
+  if (over && button->interactable) button->Click();
 }
 
 }  // namespace engine

@@ -5,8 +5,11 @@
 // released, so pressing a control never also turns the tower. Releasing that
 // press over the same button clicks it once; a press that began elsewhere, or
 // that ends off the button, clicks nothing. Presses reach only what is shown:
-// the topmost active element under the pointer in draw order. Sits on the
-// UI's root object and looks only below it.
+// the topmost active element under the pointer in draw order. Every press
+// and release of a frame is routed where and in the order it happened, so a
+// quick tap on a control followed by a press elsewhere in the same frame
+// clicks the control and leaves the new press to the game. Sits on the UI's
+// root object and looks only below it.
 
 #include <vector>
 
@@ -48,7 +51,10 @@ class UiEventSystem : public ComponentT<UiEventSystem> {
  private:
   void Collect(const Object& o) const;
   bool Shown(const ScreenRect* rect) const;
+  // Lets go of the held button without a click.
   void Release();
+  // The current press ends at (x, y): a click when it is over its button.
+  void EndPress(float x, float y, const UiCanvas& canvas);
 
   // The element the current press began on (a button's or inside one).
   const ScreenRect* _held = nullptr;

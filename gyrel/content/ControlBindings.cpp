@@ -66,6 +66,7 @@ void BindControls(const std::vector<engine::Object*>& roots, GameController& gam
       {"GameController.RestartLevel", [g] { g->RestartLevel(); }},
       {"GameController.NextLevel", [g] { g->NextLevel(); }},
       {"GameController.WatchAd", [g] { g->WatchAd(); }},
+      {"GameController.DeclineRevive", [g] { g->DeclineRevive(); }},
       {"GameController.GoToPrivacy", [g] { g->GoToPrivacy(); }},
       {"GameController.ToEndCollider", [g] { g->ToEndCollider(); }},
   };

@@ -163,15 +163,17 @@ TEST(BallContact, AnObstacleKillsTheBallOnlyOutsideBoostAndSuperSpeed) {
     EXPECT_FALSE(ball.IsGamePlaying());
     EXPECT_TRUE(ball._rigidbody->isKinematic());
     EXPECT_FALSE(ball._collider->enabled());
-    // The revive countdown starts at reviveTime (and the rest of the frame counts it down).
     const float frame = game.time().unscaledDeltaTime();
-    EXPECT_NEAR(game.controller().reviveTimer, game.controller().reviveTime - frame, 1e-4f);
     // The long slow motion after a death.
     const auto requests = game.Events("time_scale_request");
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back()["request"], "SlowDownTimeFor");
     EXPECT_FLOAT_EQ(requests.back()["target"].get<float>(), 0.2f);
     EXPECT_NEAR(game.timeSlow().slowTimer(), 10000.0f - frame, 1e-2f);
+    // The revive countdown starts at reviveTime once the panel shows (and the
+    // rest of that frame counts it down).
+    ASSERT_FALSE(game.RunUntil("ui_restart_offer").is_null());
+    EXPECT_NEAR(game.controller().reviveTimer, game.controller().reviveTime - frame, 1e-4f);
   }
   {
     // In super speed the obstacle is smashed for 100 and the ball bounces.

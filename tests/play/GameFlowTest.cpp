@@ -220,6 +220,8 @@ TEST(GameFlow, ADeathOffersTheReviveOnlyWithAVideoAndTheVideoDecidesBetweenReviv
     ads.rewardVideos = c.watchedToTheReward;
     Arrange(game, {Under::Gap, Under::Obstacle, Under::Wall});
     ASSERT_FALSE(game.RunUntil("death").is_null());
+    // The panel follows once the death has been seen.
+    ASSERT_FALSE(game.RunUntil("ui_restart_offer").is_null());
     const int deaths = gc.deathCount;
     const size_t tiers = gc._gyrelList.size();
 

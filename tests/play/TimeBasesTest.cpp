@@ -66,6 +66,8 @@ std::vector<Reading> RunAt(float k) {
   game.Start();
   Arrange(game, {Under::Obstacle});
   EXPECT_FALSE(game.RunUntil("death").is_null());
+  // The restart panel and its countdown follow the death.
+  EXPECT_FALSE(game.RunUntil("ui_restart_offer").is_null());
   GameController& gc = game.controller();
   BallController& ball = game.ball();
   UIController& ui = game.ui();

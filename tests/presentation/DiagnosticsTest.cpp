@@ -56,18 +56,20 @@ std::vector<float> Join(std::vector<float> a, const std::vector<float>& b) {
 }  // namespace
 
 TEST(FpsCounter, ClosesEachPeriodOnTheFirstFramePastItsEnd) {
-  // The first frame starts the counter at 1/64 s: the first period ends at 33/64 s.
+  // A frame counts in the period it ends in. The first frame (at 1/64 s)
+  // opens the first period half a frame back, so it ends at 32.5/64 s, away
+  // from where a steady 64 frames a second land.
   const std::vector<PeriodCase> cases = {
-      {"30 frames in a period", Join(Ticks(29), {5 * kTick}), {{30, "60 FPS"}}},
-      {"30 frames in a period, game paused", Join(Ticks(29), {5 * kTick}), {{30, "60 FPS"}}, 0.0f},
-      {"a frame exactly at the end does not close it", Ticks(40), {{34, "68 FPS"}}},
-      {"steady 64 frames a second", Ticks(100), {{34, "68 FPS"}, {66, "64 FPS"}, {98, "64 FPS"}}},
+      {"30 frames in a period", Join(Ticks(30), {5 * kTick}), {{31, "60 FPS"}}},
+      {"30 frames in a period, game paused", Join(Ticks(30), {5 * kTick}), {{31, "60 FPS"}}, 0.0f},
+      {"a frame exactly at the end does not close it", Join(Join(Ticks(32), {kTick / 2}), Ticks(2)), {{34, "66 FPS"}}},
+      {"steady 64 frames a second", Ticks(100), {{33, "64 FPS"}, {65, "64 FPS"}, {97, "64 FPS"}}},
       // Frame 5 ends 2 s late (at 132/64 s): it closes one period, then each
       // following frame closes one more (a single frame: 2 FPS) until the
-      // period's end (161/64 s after frame 8) is ahead of real time again.
+      // period's end (160.5/64 s after frame 8) is ahead of real time again.
       {"a 2-second stall",
        Join(Join(Ticks(4), {2.0f}), Ticks(32)),
-       {{5, "10 FPS"}, {6, "2 FPS"}, {7, "2 FPS"}, {8, "2 FPS"}, {35, "54 FPS"}}},
+       {{5, "8 FPS"}, {6, "2 FPS"}, {7, "2 FPS"}, {8, "2 FPS"}, {34, "52 FPS"}}},
   };
   for (const PeriodCase& c : cases) {
     LabelScene s;
@@ -89,16 +91,16 @@ TEST(FpsCounter, ClosesEachPeriodOnTheFirstFramePastItsEnd) {
 TEST(FpsCounter, ShownAgainAfterBeingHiddenItMeasuresAFreshPeriod) {
   LabelScene s;
   for (int i = 0; i < 40; ++i) s.Frame(kTick);
-  ASSERT_EQ(s.text.text(), "68 FPS");
+  ASSERT_EQ(s.text.text(), "64 FPS");
   s.label.SetActive(false);
   for (int i = 0; i < 200; ++i) s.Frame(kTick);  // about 3 s hidden
-  s.label.SetActive(true);                       // at 240/64 s: the period ends at 272/64 s
+  s.label.SetActive(true);  // at 240/64 s: the next frame opens a period ending at 272.5/64 s
   const unsigned before = s.text.changes();
   for (int i = 0; i < 32; ++i) s.Frame(kTick);
-  EXPECT_EQ(s.text.text(), "68 FPS") << "no stale period closed";
-  EXPECT_EQ(s.text.changes(), before);
+  EXPECT_EQ(s.text.changes(), before) << "no stale period closed";
   s.Frame(kTick);
-  EXPECT_EQ(s.text.text(), "66 FPS");  // 33 frames
+  EXPECT_EQ(s.text.changes(), before + 1);
+  EXPECT_EQ(s.text.text(), "64 FPS");  // frames 241 to 272
 }
 
 TEST(ScreenshotHook, SchedulesItsCallAndReadsGWithoutAnyEffect) {
@@ -164,6 +166,23 @@ TEST(DeveloperOverlay, F3ShowsAndHidesTheFrameRateLabel) {
   EXPECT_FALSE(label.activeInHierarchy());
   pressF3();
   EXPECT_TRUE(label.activeInHierarchy());
+}
+
+TEST(DeveloperOverlay, AGameAtExactlySixtyFramesASecondShows60FromTheFirstPeriod) {
+  play::Game game;  // the headless frame time: 1/60 s
+  game.Start();
+  engine::Object& label = *game.scene().Find("Diagnostics/FpsLabel");
+  const engine::Text& text = *label.GetComponent<engine::Text>();
+  game.Frame([](engine::Input& in) { in.KeyPress(engine::Key::F3); });
+  ASSERT_TRUE(label.activeInHierarchy());
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    const unsigned before = text.changes();
+    game.Frame();
+    if (text.changes() != before) shown.push_back(text.text());
+  }
+  ASSERT_GE(shown.size(), 39u) << "two periods a second for 20 s";
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], "60 FPS") << "period " << i + 1;
 }
 
 TEST(DeveloperOverlay, ALabelOrOverlayAuthoredWithoutWhatItNeedsIsRefusedAtLoad) {

@@ -51,7 +51,7 @@ TEST(Screens, EachOperationTurnsItsPanelsOnAndOffAndLeavesTheRest) {
   const std::vector<ScreenRow> rows = {
       {"ActivateSettings", [](UIController& u) { u.ActivateSettings(); }, {On, __, __, __, __, __, __, __, __}, {}},
       {"DisableTutorialMessage", [](UIController& u) { u.DisableTutorialMessage(); },
-       {Off, Off, __, __, __, __, __, __, Off}, State::NONE},
+       {Off, Off, __, __, __, Off, __, __, Off}, State::NONE},
       {"StartGameButton", [](UIController& u) { u.StartGameButton(); }, {__, Off, Off, Off, Off, __, On, Off, __},
        State::NONE},
       {"NextLevelButton", [](UIController& u) { u.NextLevelButton(); }, {__, Off, Off, __, Off, __, On, Off, __},
@@ -104,12 +104,12 @@ TEST(Screens, ResumingPutsBackTheScreenRecordedBeforeThePause) {
     bool settings, message, dark, resume, restartPanel, nextLevel;
   };
   const std::vector<Case> cases = {
-      {State::TUTORIAL, {"DRAG RIGHT OR LEFT TO TURN BLOCKS"}, true, true, false, true, false, false},
+      {State::TUTORIAL, {"DRAG RIGHT OR LEFT TO TURN BLOCKS"}, true, true, false, false, false, false},
       {State::RESTART, anyRestart, false, true, true, false, true, false},
       {State::CONTINUE, anyLevelEnd, false, true, true, false, false, true},
       {State::NONE, {"PAUSED\nTOUCH TO RESUME"}, false, false, false, false, false, false},
       // Any other value: only the common first steps.
-      {kUntouched, {"PAUSED\nTOUCH TO RESUME"}, true, true, false, true, false, false},
+      {kUntouched, {"PAUSED\nTOUCH TO RESUME"}, true, true, false, false, false, false},
   };
   for (const Case& c : cases) {
     const int state = static_cast<int>(c.state);
@@ -132,7 +132,8 @@ TEST(Screens, ResumingPutsBackTheScreenRecordedBeforeThePause) {
     EXPECT_EQ(ui.restartPanel->activeSelf(), c.restartPanel) << state;
     EXPECT_EQ(ui.nextLevelButton->activeSelf(), c.nextLevel) << state;
     EXPECT_EQ(ui.lastActiveMessage, c.state) << state;
-    // Common to every state: play resumes, the HUD is back, the skins panel closes.
+    // Common to every state: play resumes, the HUD is back, the skins panel
+    // closes, and no control of the pause screen stays (checked above).
     EXPECT_TRUE(game.ball().IsGamePlaying()) << state;
     EXPECT_TRUE(ui.progressPanel->activeSelf()) << state;
     EXPECT_FALSE(ui.ballsMenu->activeSelf()) << state;

@@ -3,6 +3,7 @@
 // as the window backend feeds it.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,28 @@ TEST(PointerRouting, APressAndReleaseInOneFrameClicksOnce) {
   ui.Frame();
   EXPECT_EQ(ui.clicks.size(), 1u);
   EXPECT_FALSE(ui.GameSawAnything());
+}
+
+TEST(PointerRouting, EachEdgeOfAFrameIsRoutedWhereAndInTheOrderItHappened) {
+  // A click's handler may change what the next press of the same frame reaches.
+  Ui ui;
+  Button& first = ui.AddButton("first", 100, 100, 200, 200);
+  Button& second = ui.AddButton("second", 300, 100, 400, 200);
+  second.gameObject().SetActive(false);
+  first.handlers.push_back([&] { second.gameObject().SetActive(true); });
+  ui.Press(150, 150);
+  ui.Frame([](Input& i) {
+    i.PointerRelease({150, 150, 0});  // clicks "first", which shows "second"
+    i.PointerPress({350, 150, 0});    // lands on "second", shown by then
+    i.PointerRelease({350, 150, 0});
+    i.PointerPress({500, 500, 0});  // open screen: the game's, though "second" was held this frame
+  });
+  EXPECT_EQ(ui.clicks, (std::vector<std::string>{"first", "second"}));
+  const std::span<const PointerEdge> edges = ui.input.pointerEdges();
+  ASSERT_EQ(edges.size(), 4u);
+  EXPECT_TRUE(edges[0].claimed && edges[1].claimed && edges[2].claimed);
+  EXPECT_FALSE(edges[3].claimed);
+  EXPECT_TRUE(ui.seen.back().down && ui.seen.back().held) << "the last press is the game's";
 }
 
 TEST(PointerRouting, AButtonThatIsNotInteractableTakesThePressAndDoesNothing) {

@@ -19,11 +19,16 @@
 #include <thread>
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 namespace gyrel::window_test {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+namespace {
+Display* TestDisplay();
+}  // namespace
 
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "gyrel-window-XXXXXX").string();
@@ -64,6 +69,45 @@ std::optional<Picture> Picture::Load(const std::string& path) {
   p._rgb.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
   stbi_image_free(data);
   return p;
+}
+
+std::optional<Picture> Picture::OfWindow(const ShownWindow& window) {
+  Display* d = TestDisplay();
+  if (!d) return std::nullopt;
+  XImage* image = XGetImage(d, window.id, 0, 0, static_cast<unsigned>(window.width),
+                            static_cast<unsigned>(window.height), AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  Picture p;
+  p._width = image->width;
+  p._height = image->height;
+  p._rgb.reserve(static_cast<size_t>(p._width) * static_cast<size_t>(p._height) * 3);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned long px = XGetPixel(image, x, y);
+      p._rgb.push_back(static_cast<unsigned char>((px >> 16) & 0xff));
+      p._rgb.push_back(static_cast<unsigned char>((px >> 8) & 0xff));
+      p._rgb.push_back(static_cast<unsigned char>(px & 0xff));
+    }
+  }
+  XDestroyImage(image);
+  return p;
+}
+
+bool Picture::Save(const std::string& path) const {
+  return stbi_write_png(path.c_str(), _width, _height, 3, _rgb.data(), _width * 3) != 0;
+}
+
+double Picture::MeanBrightness(const Region& region) const {
+  double sum = 0;
+  long count = 0;
+  for (int y = region.y0; y < region.y1; ++y) {
+    for (int x = region.x0; x < region.x1; ++x) {
+      const Rgb c = At(x, y);
+      sum += (c.r + c.g + c.b) / 3.0;
+      ++count;
+    }
+  }
+  return count ? sum / static_cast<double>(count) : 0;
 }
 
 Rgb Picture::At(int x, int y) const {
@@ -255,6 +299,38 @@ bool ShowsPicture(const ShownWindow& window) {
   }
   XDestroyImage(image);
   return drawn;
+}
+
+bool GiveFocus(const ShownWindow& window) {
+  Display* d = TestDisplay();
+  if (!d) return false;
+  XSetInputFocus(d, window.id, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  return true;
+}
+
+FocusThief::FocusThief() {
+  Display* d = TestDisplay();
+  if (!d) return;
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, 0);
+  XMapWindow(d, w);
+  XSync(d, False);
+  // A window can take the focus only once it is viewable.
+  for (int i = 0; i < 100; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  _window = w;
+}
+
+FocusThief::~FocusThief() {
+  Display* d = TestDisplay();
+  if (!d || !_window) return;
+  XDestroyWindow(d, _window);
+  XSync(d, False);
 }
 
 bool AskToClose(const ShownWindow& window) {

@@ -59,11 +59,19 @@ struct Blob {
   int minX = 0, maxX = -1, minY = 0, maxY = -1;
 };
 
+struct ShownWindow;
+
 /// A PNG screenshot, top row first.
 class Picture {
  public:
   /// The picture at `path`; nothing when it cannot be read.
   static std::optional<Picture> Load(const std::string& path);
+  /// What `window` shows now, read from the X server; nothing when it cannot be read.
+  static std::optional<Picture> OfWindow(const ShownWindow& window);
+  /// Writes the picture as a PNG; false when it cannot.
+  bool Save(const std::string& path) const;
+  /// The mean brightness (0–255) of the pixels in `region`.
+  double MeanBrightness(const Region& region) const;
   int width() const { return _width; }
   int height() const { return _height; }
   Rgb At(int x, int y) const;
@@ -134,6 +142,22 @@ std::optional<ShownWindow> FindWindowOf(pid_t pid, std::string* seen = nullptr);
 bool ShowsPicture(const ShownWindow& window);
 /// Asks the window to close, as a window manager's close button does.
 bool AskToClose(const ShownWindow& window);
+/// Gives `window` the keyboard focus, as a click on it under a window manager does.
+bool GiveFocus(const ShownWindow& window);
+
+/// A small window of the test's own that takes the keyboard focus while it
+/// lives, as switching to another program does.
+class FocusThief {
+ public:
+  FocusThief();
+  ~FocusThief();
+  FocusThief(const FocusThief&) = delete;
+  FocusThief& operator=(const FocusThief&) = delete;
+  bool ok() const { return _window != 0; }
+
+ private:
+  unsigned long _window = 0;
+};
 
 /// The trace's events named `event` (all events when empty).
 std::vector<nlohmann::json> ReadTrace(const std::string& path, const std::string& event = "");

@@ -10,22 +10,6 @@
 
 namespace engine {
 
-namespace {
-
-bool KeyFor(SDL_Keycode code, Key& key) {
-  switch (code) {
-    case SDLK_ESCAPE: key = Key::Escape; return true;
-    case SDLK_F3: key = Key::F3; return true;
-    case SDLK_F9: key = Key::F9; return true;
-    case SDLK_F11: key = Key::F11; return true;
-    case SDLK_F12: key = Key::F12; return true;
-    case SDLK_g: key = Key::G; return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::string* error) {
   // Touches are read as touches; SDL's copies of them as mouse events would
   // count every tap twice.
@@ -77,7 +61,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
 
 SdlWindow::~SdlWindow() {
   Application::SetHooks({});
+  HoldOffScreenSaver(false);
   Rumble::Install(nullptr);
+  _keysAndPads.ClosePads();
   _rumble.reset();
   if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
   if (_window) SDL_DestroyWindow(_window);
@@ -115,56 +101,69 @@ void SdlWindow::Poll(WindowEvents& out) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
-          out.pauseChanged = true;
-          out.paused = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
-        }
+        _keysAndPads.Read(e, out);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && _finger < 0) {
           _mouseHeld = true;
-          out.pointer.push_back({PointerEvent::Kind::Press, ToDrawable(e.button.x, e.button.y)});
+          PushPointer(PointerEvent::Kind::Press, ToDrawable(e.button.x, e.button.y), out);
         }
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && _finger < 0) {
-          out.pointer.push_back({PointerEvent::Kind::Move, ToDrawable(e.motion.x, e.motion.y)});
+          PushPointer(PointerEvent::Kind::Move, ToDrawable(e.motion.x, e.motion.y), out);
         }
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && _mouseHeld) {
           _mouseHeld = false;
-          out.pointer.push_back({PointerEvent::Kind::Release, ToDrawable(e.button.x, e.button.y)});
+          PushPointer(PointerEvent::Kind::Release, ToDrawable(e.button.x, e.button.y), out);
         }
         break;
       case SDL_FINGERDOWN:
         if (_finger < 0 && !_mouseHeld) {
           _finger = static_cast<long long>(e.tfinger.fingerId);
-          out.pointer.push_back({PointerEvent::Kind::Press, FingerToDrawable(e.tfinger.x, e.tfinger.y)});
+          PushPointer(PointerEvent::Kind::Press, FingerToDrawable(e.tfinger.x, e.tfinger.y), out);
         }
         break;
       case SDL_FINGERMOTION:
         if (static_cast<long long>(e.tfinger.fingerId) == _finger) {
-          out.pointer.push_back({PointerEvent::Kind::Move, FingerToDrawable(e.tfinger.x, e.tfinger.y)});
+          PushPointer(PointerEvent::Kind::Move, FingerToDrawable(e.tfinger.x, e.tfinger.y), out);
         }
         break;
       case SDL_FINGERUP:
         if (static_cast<long long>(e.tfinger.fingerId) == _finger) {
           _finger = -1;
-          out.pointer.push_back({PointerEvent::Kind::Release, FingerToDrawable(e.tfinger.x, e.tfinger.y)});
+          PushPointer(PointerEvent::Kind::Release, FingerToDrawable(e.tfinger.x, e.tfinger.y), out);
         }
         break;
-      case SDL_KEYDOWN: {
-        Key key;
-        if (!e.key.repeat && KeyFor(e.key.keysym.sym, key)) {
-          out.keys.push_back(key);
-          if (key == Key::F11) ToggleFullscreen();
-        }
-        break;
-      }
       default:
+        _keysAndPads.Read(e, out);
         break;
     }
+  }
+  // A press held when the window goes to the background ends there: its
+  // release may never reach this window.
+  if (out.pauseChanged && out.paused && (_mouseHeld || _finger >= 0)) {
+    _mouseHeld = false;
+    _finger = -1;
+    PushPointer(PointerEvent::Kind::Release, _pointerAt, out);
+  }
+  if (out.WentDown(Key::F11)) ToggleFullscreen();
+}
+
+void SdlWindow::PushPointer(PointerEvent::Kind kind, const Vector3& at, WindowEvents& out) {
+  _pointerAt = at;
+  out.pointer.push_back({kind, at});
+}
+
+void SdlWindow::HoldOffScreenSaver(bool hold) {
+  if (hold == _screenSaverHeldOff) return;
+  _screenSaverHeldOff = hold;
+  if (hold) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
   }
 }
 

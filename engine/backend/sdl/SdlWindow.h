@@ -2,13 +2,16 @@
 // The game's desktop window: SDL2 with an OpenGL 3.3 core context, resizable
 // and high-DPI aware, portrait 540 × 960 by default, fullscreen on F11. It
 // turns SDL's events into WindowEvents (left mouse button or first finger as
-// the primary pointer, in drawable pixels), installs the URL hook, and says
-// whether vsync could be had so the run loop knows whether to pace itself.
+// the primary pointer, in drawable pixels; keys, game pads and the focus
+// through SdlInputEvents), installs the URL hook, holds the screensaver off
+// when asked, and says whether vsync could be had so the run loop knows
+// whether to pace itself.
 // A hidden window serves runs that only take screenshots.
 
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/SdlInputEvents.h"
 #include "engine/backend/sdl/SdlRumble.h"
 #include "engine/backend/sdl/WindowEvents.h"
 
@@ -47,11 +50,14 @@ class SdlWindow {
   bool vsync() const { return _vsync; }
   /// Switches between a window and the desktop's full screen.
   void ToggleFullscreen();
+  /// Keeps the screensaver (and the screen's sleep) away while `hold` is set.
+  void HoldOffScreenSaver(bool hold);
 
  private:
   SdlWindow() = default;
   Vector3 ToDrawable(int x, int y) const;
   Vector3 FingerToDrawable(float x, float y) const;
+  void PushPointer(PointerEvent::Kind kind, const Vector3& at, WindowEvents& out);
 
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
@@ -59,6 +65,9 @@ class SdlWindow {
   bool _fullscreen = false;
   long long _finger = -1;  // the touch that is the primary pointer, or −1
   bool _mouseHeld = false;
+  Vector3 _pointerAt{0};  // where the pointer was last seen
+  bool _screenSaverHeldOff = false;
+  SdlInputEvents _keysAndPads;
   // The pad's rumble, installed as the engine's rumble while the window is open.
   std::unique_ptr<SdlRumble> _rumble;
 };

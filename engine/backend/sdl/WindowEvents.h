@@ -1,7 +1,8 @@
 #pragma once
 // What the window reported since the last poll, in the order it happened:
 // primary-pointer presses, moves and releases (drawable pixels, origin at
-// the bottom left), the keys the game reads, minimise and restore, and a
+// the bottom left), the keys the game reads going down and up, the window
+// going to the background (minimised or out of focus) and back, and a
 // request to close. Kept free of SDL so the run loop can read it.
 
 #include <vector>
@@ -18,13 +19,20 @@ struct PointerEvent {
   Vector3 position{0};
 };
 
+/// A key the game reads went down or up.
+struct KeyEvent {
+  Key key = Key::Escape;
+  bool down = true;
+};
+
 /// The events of one poll.
 struct WindowEvents {
   std::vector<PointerEvent> pointer;
-  std::vector<Key> keys;
+  std::vector<KeyEvent> keys;
   /// The window was closed (or the system asked the program to quit).
   bool quit = false;
-  /// The window was minimised (true) or restored (false) during the poll.
+  /// The window went to the background (minimised, or another window took
+  /// the focus: `paused` true) or came back (false) during the poll.
   bool pauseChanged = false;
   bool paused = false;
 
@@ -32,6 +40,13 @@ struct WindowEvents {
     pointer.clear();
     keys.clear();
     quit = pauseChanged = false;
+  }
+  /// Whether `key` went down during the poll.
+  bool WentDown(Key key) const {
+    for (const KeyEvent& e : keys) {
+      if (e.key == key && e.down) return true;
+    }
+    return false;
   }
   /// Hands the pointer changes and keys to `input`, in order.
   void FeedTo(Input& input) const {
@@ -42,7 +57,13 @@ struct WindowEvents {
         case PointerEvent::Kind::Release: input.PointerRelease(e.position); break;
       }
     }
-    for (Key k : keys) input.KeyPress(k);
+    for (const KeyEvent& e : keys) {
+      if (e.down) {
+        input.KeyHold(e.key);
+      } else {
+        input.KeyRelease(e.key);
+      }
+    }
   }
 };
 

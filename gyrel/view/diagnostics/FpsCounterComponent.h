@@ -28,22 +28,25 @@ class FpsCounterComponent : public engine::ComponentT<FpsCounterComponent> {
   std::string CheckAuthored() const override;
   uint32_t Phases() const override { return engine::kPhaseUpdate; }
   int Order() const override { return order::kDiagnostics; }
-  /// Starts the first period and finds the label.
+  /// Finds the label; the first period starts with the first frame counted.
   void Start() override;
-  /// Shown again after being hidden: a fresh period from now.
+  /// Shown again after being hidden: a fresh period from the next frame counted.
   void OnEnable() override;
-  /// Counts the frame; closes the period once real time has passed its end.
+  /// Closes the period once real time has passed its end; counts the frame.
   void Update() override;
 
   /// The last computed rate.
   int32_t currentFps() const { return _currentFps; }
   /// The end of the current period, in real seconds since start-up.
-  float fpsNextPeriod() const { return _fpsNextPeriod; }
+  double fpsNextPeriod() const { return _fpsNextPeriod; }
 
  private:
   int32_t _fpsAccumulator = 0;
   int32_t _currentFps = 0;
-  float _fpsNextPeriod = 0;
+  // Real time is kept in double precision: a float end drifts against it.
+  double _fpsNextPeriod = 0;
+  // A period is being measured (false before the first frame counted).
+  bool _periodOpen = false;
   engine::Text* _text = nullptr;
 };
 

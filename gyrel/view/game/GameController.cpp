@@ -32,6 +32,9 @@ namespace math = engine::math;
 namespace {
 // Degrees the tower turns per pixel of horizontal drag.
 constexpr float kDegreesPerPixel = 0.395f;
+// Held turn keys and a pad turn the tower this fast: about a quick drag's
+// speed, a 30° piece in a sixth of a second.
+constexpr float kKeyTurnDegreesPerSecond = 180.0f;
 // The end object is armed once the ball is this close above it.
 constexpr float kEndArmDistance = 40.0f;
 }  // namespace
@@ -50,6 +53,7 @@ void GameController::VisitFields(engine::FieldVisitor& v) {
   v.Field("overrideStartLevel", overrideStartLevel);
   v.Field("startLevel", startLevel);
   v.Field("reviveTime", reviveTime);
+  v.Field("deathPanelDelay", deathPanelDelay);
   v.Field("levelNo", levelNo);
   v.Ref("_ball", _ball);
   v.Field("_gyrelMargin", _gyrelMargin);
@@ -80,6 +84,7 @@ std::string GameController::CheckAuthored() const {
   if (!_skinApplier) return "GameController needs its _skinApplier";
   if (!_themeApplier) return "GameController needs its _themeApplier";
   if (!(_gyrelMargin > 0)) return "GameController needs a positive _gyrelMargin";
+  if (!(deathPanelDelay >= 0)) return "GameController needs a deathPanelDelay of 0 or more";
   return {};
 }
 
@@ -135,20 +140,26 @@ void GameController::Update() {
   if (testGyrel) return;
 
   const engine::Input* input = scene().GetService<engine::Input>();
-  // 2. Escape: resume while paused, pause while in play.
-  if (input && input->GetKeyDown(engine::Key::Escape)) {
-    if (gamePaused) {
-      ResumeGame();
-    } else if (_ball->IsGamePlaying()) {
-      Pause();
-    }
-  }
+  // 2. Keys: Escape (or a pad's start button) backs out of the screen or
+  // pauses; the confirm key (Space, Enter, a pad's south button) presses
+  // the screen's main control.
+  if (input && input->GetKeyDown(engine::Key::Escape)) _uiController->PressBack();
+  if (input && input->GetKeyDown(engine::Key::Confirm)) _uiController->PressMainControl();
 
   // 3. In play: the drag turns the tower; the end object is armed near the end.
   if (_ball->IsGamePlaying() && !gamePaused) {
-    if (input && input->GetPointerDown()) {
-      _timeControl->NormalizeTime();
-      _lastTapPosition = Vector3{0};
+    if (input) {
+      // Each press and release of the frame in the order it happened: after
+      // a release and a new press in one frame the finger is down.
+      for (const engine::PointerEdge& edge : input->pointerEdges()) {
+        if (edge.claimed) continue;
+        _lastTapPosition = Vector3{0};
+        if (edge.kind == engine::PointerEdge::Kind::Press) {
+          _timeControl->NormalizeTime();
+        } else if (!input->GetKey(engine::Key::Left) && !input->GetKey(engine::Key::Right)) {
+          _timeControl->SlowTime();  // unless a held turn key keeps a "finger" down
+        }
+      }
     }
     if (input && input->GetPointer()) {
       const Vector3 p = input->pointerPosition();
@@ -158,10 +169,7 @@ void GameController::Update() {
       _lastTapPosition = p;
       transform().Rotate(math::kUp, dx * kDegreesPerPixel);
     }
-    if (input && input->GetPointerUp()) {
-      _lastTapPosition = Vector3{0};
-      _timeControl->SlowTime();
-    }
+    if (input) TurnByKeys(*input, unscaled);
     const float d = _ball->transform().position().y - endCollider->transform().position().y;
     if (d < kEndArmDistance && !endCollider->activeSelf()) {
       endCollider->SetActive(true);
@@ -171,10 +179,37 @@ void GameController::Update() {
     return;
   }
 
-  // 4. Out of play (dead, level end, paused, skin panel): the revive countdown.
+  // 4. Out of play (dead, level end, paused, skin panel): the restart panel
+  // of a death once the player has seen it, then the revive countdown.
+  if (deathPanelIn > 0) {
+    deathPanelIn -= unscaled;
+    if (deathPanelIn > 0) return;
+    deathPanelIn = 0;
+    ShowDeathPanel();
+  }
   if (reviveTimer >= 0) {
     reviveTimer -= unscaled;
     _uiController->UpdateReviveTimer(reviveTimer / reviveTime);
+  }
+}
+
+void GameController::OnApplicationPause(bool paused) {
+  // A run in play waits on the pause screen while the window is away; the
+  // player resumes it as from any pause.
+  if (paused && !testGyrel && _ball && _ball->IsGamePlaying() && !gamePaused) Pause();
+}
+
+void GameController::TurnByKeys(const engine::Input& input, float unscaledSeconds) {
+  using engine::Key;
+  // Held turn keys (or a pad) turn the tower at a steady rate of real time,
+  // the way a steady drag does: right turns it as a drag to the right.
+  const int right = (input.GetKey(Key::Right) ? 1 : 0) - (input.GetKey(Key::Left) ? 1 : 0);
+  if (right != 0) transform().Rotate(math::kUp, static_cast<float>(-right) * kKeyTurnDegreesPerSecond * unscaledSeconds);
+  // A turn key is a finger on the glass for the let-go slow motion.
+  if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right)) _timeControl->NormalizeTime();
+  const bool turnKeyLetGo = input.GetKeyUp(Key::Left) || input.GetKeyUp(Key::Right);
+  if (turnKeyLetGo && !input.GetKey(Key::Left) && !input.GetKey(Key::Right) && !input.GetPointer()) {
+    _timeControl->SlowTime();
   }
 }
 

@@ -16,6 +16,7 @@
 
 namespace engine {
 class Injector;
+class Input;
 class Object;
 class Transform;
 }  // namespace engine
@@ -53,6 +54,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   bool overrideStartLevel = false;
   int startLevel = 1;
   float reviveTime = 7.2f;
+  /// Seconds (unscaled) between a death and its restart panel, so the
+  /// player sees what killed the ball before the screen dims.
+  float deathPanelDelay = 0.6f;
   int levelNo = 0;
   BallController* _ball = nullptr;
   float _gyrelMargin = 0;
@@ -77,6 +81,8 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   bool gamePaused = false;
   float maxDistanceToEnd = 0;
   float reviveTimer = 0;
+  /// Seconds left before the restart panel of a death shows; 0 when none is due.
+  float deathPanelIn = 0;
   std::vector<float> adRequestsTimers;
   std::vector<float> adRequestsPeriods;
   std::vector<int> adRequestsCounts;
@@ -107,12 +113,18 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void Awake() override;
   void Start() override;
   void Update() override;
+  /// The window went to the background (true) or came back: a run in play
+  /// pauses, as the Escape key pauses it.
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
+  void OnApplicationQuit() override;
 
   // --- Operations -------------------------------------------------------------
   void Revive();
   void ClosedVid();
   void BallDied();
+  /// The player lets the revive offer go: the countdown stops and the restart shows.
+  void DeclineRevive();
   engine::Vector3 GetEndColliderPosition() const;
   void NextLevel();
   void RestartLevel();
@@ -138,7 +150,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void ClearLevel();
 
  private:
+  void TurnByKeys(const engine::Input& input, float unscaledSeconds);
   void ChangeTheme();
+  void ShowDeathPanel();
   void CheckAdStates(int i);
   void SetUpPacing();
   void AdvanceRetrySlots(float unscaled);

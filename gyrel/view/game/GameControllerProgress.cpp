@@ -7,6 +7,7 @@
 #include "gyrel/view/game/GyrelProgress.h"
 #include "gyrel/view/game/ProgressStore.h"
 #include "gyrel/view/ui/GyrelMaterialApplier.h"
+#include "gyrel/view/ui/UIController.h"
 
 namespace gyrel {
 
@@ -43,6 +44,16 @@ void GameController::SaveProgress() {
   } else {
     report(false);
   }
+}
+
+void GameController::OnApplicationQuit() {
+  // Quitting on the level-end screen (or on a pause taken over it) keeps the
+  // level just completed, saved as the next-level control would save it.
+  if (testGyrel || !_uiController) return;
+  if (_uiController->lastActiveMessage != UIController::MessageState::CONTINUE) return;
+  levelNo += 1;
+  Trace::Get().Emit("level_kept_on_quit", {{"levelNo", levelNo}});
+  SaveProgress();
 }
 
 void GameController::LoadProgress() {

@@ -19,6 +19,16 @@ namespace math = engine::math;
 
 void GameController::BallDied() {
   Trace::Get().Emit("ball_died_controller", {{"videoReady", admobService->IsRewardedVideoReady()}});
+  if (deathPanelDelay > 0) {
+    // The death plays out undimmed first; the countdown waits for the panel.
+    deathPanelIn = deathPanelDelay;
+    reviveTimer = -1;
+    return;
+  }
+  ShowDeathPanel();
+}
+
+void GameController::ShowDeathPanel() {
   reviveTimer = reviveTime;
   HideBanner();
   if (admobService->IsRewardedVideoReady()) {
@@ -31,6 +41,13 @@ void GameController::BallDied() {
 }
 
 void GameController::ClosedVid() { _uiController->ActivateRestartButton(); }
+
+void GameController::DeclineRevive() {
+  if (!_uiController->ReviveOffered()) return;
+  reviveTimer = -1;
+  _uiController->UpdateReviveTimer(0);
+  Trace::Get().Emit("revive_declined");
+}
 
 engine::Vector3 GameController::GetEndColliderPosition() const {
   return endCollider->transform().position();
@@ -59,6 +76,7 @@ void GameController::Revive() {
 
 void GameController::RestartLevel() {
   Trace::Get().Emit("restart", {{"levelNo", levelNo}});
+  deathPanelIn = 0;
   ClearLevel();
   CreateLevel();
   deathCount += 1;
@@ -89,6 +107,8 @@ void GameController::NextLevel() {
 }
 
 void GameController::Pause() {
+  // Between a death and its panel there is no screen to come back to.
+  if (deathPanelIn > 0) return;
   _timeControl->NormalizeTime();
   _uiController->PauseGame();
   HideBanner();

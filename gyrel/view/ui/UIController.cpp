@@ -6,9 +6,12 @@
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiEventSystem.h"
+#include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/AudioControl.h"
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/ui/UpperCase.h"
@@ -100,6 +103,7 @@ void UIController::Start() {
 }
 
 void UIController::Update() {
+  WatchTouchToResume();
   if (writtenScore == targetScore) return;
   const float step = 250.0f * scene().time().unscaledDeltaTime();
   const float from = static_cast<float>(writtenScore);
@@ -119,6 +123,8 @@ void UIController::ShowScore(int value) { scoreText->SetText(std::to_string(valu
 // --- Screens and messages ---------------------------------------------------------
 
 void UIController::ActivateHUD() {
+  // The last level's "+N" pop-up stays down, else the HUD's return would replay it.
+  SetActive(&addedScoreText->gameObject(), false);
   SetActive(ingameUI, false);
   SetActive(ingameUI, true);
 }
@@ -133,10 +139,19 @@ void UIController::ActivateSettings() {
 }
 
 void UIController::DisableTutorialMessage() {
+  const bool skinsPanelWasOpen = ballsMenu->activeInHierarchy();
   SetActive(messagePanel, false);
   SetActive(settingsUI, false);
   SetActive(ballsMenu, false);
   lastActiveMessage = MessageState::NONE;
+  // The ball's first contact ends the start screen. A skins panel open then
+  // closes as its toggle would close it, putting the ball back in play, and
+  // the resume control the panel showed goes with it.
+  if (skinsPanelWasOpen) {
+    gameController->ToggleSelectingBall(true);
+    ballsImage->color = kWhite;
+  }
+  if (!gameController->gamePaused) SetActive(resumeButton, false);
 }
 
 void UIController::StartGameButton() {
@@ -209,7 +224,8 @@ void UIController::ActivateRestartPanel() {
   SetActive(darkPanel, true);
   UpdateReviveTimer(1.0f);
   reviveButton->interactable = true;
-  Trace::Get().Emit("ui_restart_offer", {{"revive", true}});
+  // The revive group is off once this run's revive is used or let go.
+  Trace::Get().Emit("ui_restart_offer", {{"revive", adObj->activeInHierarchy()}});
 }
 
 void UIController::EndLevel() {
@@ -239,6 +255,9 @@ void UIController::DisableMainMenu() {
   SetActive(&scoreText->gameObject(), true);
   SetActive(ballsMenu, false);
   SetActive(darkPanel, false);
+  // Play goes on: no control of the pause screen stays over it.
+  SetActive(resumeButton, false);
+  _pressOnDimmedScreen = false;
   gameController->ToggleSelectingBall(true);
   ballsImage->color = kWhite;
   Trace::Get().Emit("ui_resume", {{"message", StateName(lastActiveMessage)}});
@@ -270,6 +289,68 @@ void UIController::DisableMainMenu() {
 void UIController::ActivateMessageText(const std::string& s) {
   messageText->SetText(ToUpperForLocale(s));
   SetActive(messagePanel, true);
+}
+
+bool UIController::SkinsPanelOpen() const { return ballsMenu->activeInHierarchy(); }
+
+bool UIController::ReviveOffered() const {
+  return adObj->activeInHierarchy() && reviveButton->interactable;
+}
+
+void UIController::PressMainControl() {
+  // In the order a screen can show them: the pause screen's (or the open
+  // skins panel's) resume, then the level end's next level, then the death's
+  // revive offer, then its restart. Each runs what a tap on it runs.
+  engine::Button* const controls[] = {resumeButton->GetComponent<engine::Button>(),
+                                      nextLevelButton->GetComponent<engine::Button>(), reviveButton,
+                                      restartObj->GetComponentInChildren<engine::Button>(true)};
+  for (engine::Button* b : controls) {
+    if (!b || !b->gameObject().activeInHierarchy() || !b->interactable) continue;
+    Trace::Get().Emit("ui_main_control", {{"control", b->gameObject().name()}});
+    b->Click();
+    return;
+  }
+}
+
+void UIController::PressBack() {
+  if (SkinsPanelOpen()) {
+    ToggleBallsPanel();
+  } else if (ReviveOffered()) {
+    gameController->DeclineRevive();
+  } else if (gameController->gamePaused) {
+    gameController->ResumeGame();
+  } else if (gameController->_ball->IsGamePlaying()) {
+    gameController->Pause();
+  }
+}
+
+void UIController::WatchTouchToResume() {
+  // While paused, a press and its release on the dimmed screen itself (no
+  // control above it) resume, as the pause text promises.
+  const engine::Input* input = scene().GetService<engine::Input>();
+  if (!input || !gameController->gamePaused) {
+    _pressOnDimmedScreen = false;
+    return;
+  }
+  const auto* events = gameObject().GetComponent<engine::UiEventSystem>();
+  const auto* dimRect = darkPanel->GetComponent<engine::ScreenRect>();
+  if (!events || !dimRect) return;
+  const auto onDimmedScreen = [&] {
+    if (!darkPanel->activeInHierarchy()) return false;
+    const engine::UiCanvas canvas = engine::UiCanvas::ForWindow(static_cast<float>(input->screenWidth()),
+                                                                static_cast<float>(input->screenHeight()));
+    const engine::Vector3& p = input->pointerPosition();
+    return events->HitTest(p.x, p.y, canvas).rect == dimRect;
+  };
+  if (input->pointerWentDown()) _pressOnDimmedScreen = onDimmedScreen();
+  if (input->pointerWentUp()) {
+    const bool resume = _pressOnDimmedScreen && onDimmedScreen();
+    _pressOnDimmedScreen = false;
+    if (resume) {
+      Trace::Get().Emit("ui_touch_to_resume");
+      gameController->ResumeGame();
+    }
+  }
 }
 
 void UIController::QuitGameButton() {
@@ -370,11 +451,9 @@ void UIController::ToggleBallsPanel() {
   ballsMenu->SetActive(open);
   gameController->ToggleSelectingBall(!open);
   SetActive(messagePanel, !open);
-  if (settingsUI->activeInHierarchy()) {
-    SetActive(resumeButton, true);
-  } else {
-    SetActive(resumeButton, open);
-  }
+  // The resume control closes an open panel; once the panel is closed it
+  // stays only on the pause screen, never over the start screen or play.
+  SetActive(resumeButton, open || gameController->gamePaused);
   ballsImage->color = open ? kBlack : kWhite;
   SetActive(darkPanel, gameController->gamePaused && !open);
   Trace::Get().Emit("ui_skins_panel", {{"open", open}});

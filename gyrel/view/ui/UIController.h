@@ -98,6 +98,16 @@ class UIController : public engine::ComponentT<UIController, engine::View> {
   void PauseGame();
   void DisableMainMenu();
   void QuitGameButton();
+  // Keys.
+  /// Space or Enter: runs the control the screen offers first (resume,
+  /// next level, revive, restart); in play, nothing.
+  void PressMainControl();
+  /// Escape: closes the skins panel, else declines the revive offer, else
+  /// resumes a paused game, else pauses a run in play.
+  void PressBack();
+  bool SkinsPanelOpen() const;
+  /// The revive group shows with its control usable.
+  bool ReviveOffered() const;
   // HUD.
   void SetScoreText(int value);
   void UpdateScoreText(int currentScore);
@@ -121,6 +131,10 @@ class UIController : public engine::ComponentT<UIController, engine::View> {
   void UpdateSkinButtons();
   void TintBallsImage();
   void ShowScore(int value);
+  void WatchTouchToResume();
+
+  // The current press began on the dimmed pause screen outside its controls.
+  bool _pressOnDimmedScreen = false;
 };
 
 }  // namespace gyrel
