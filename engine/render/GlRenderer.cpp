@@ -121,7 +121,6 @@ bool GlRenderer::Init(std::string* error, const std::function<FontAtlas()>& font
   glGenBuffers(1, &_instanceBuffer);
   if (!_hud.Init(error, font, _programCache)) return false;
   if (!_effects.Init(error, _programCache)) return false;
-  WarmUp();
   spdlog::info("[render] {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return true;
@@ -302,11 +301,10 @@ void GlRenderer::DrawScene() {
 
 void GlRenderer::WarmUp() {
   // A speck of every kind of draw a frame makes (solid and see-through
-  // pieces, both blendings of the effects, the UI) into the
-  // current target, which the splash and the first frame clear. The driver
-  // prepares its code for each on first use; done here, while the game still
-  // loads on its own thread, the first frame of the game costs no more than
-  // a later one.
+  // pieces, both blendings of the effects, the UI) into the back buffer,
+  // which the first frame clears. The driver prepares its code for each on
+  // first use; done while the splash shows, the first frame of the game
+  // costs no more than a later one.
   GLint viewport[4] = {0, 0, 1, 1};
   glGetIntegerv(GL_VIEWPORT, viewport);
   _view = CameraView{};
