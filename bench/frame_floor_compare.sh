@@ -16,7 +16,8 @@
 #                 the worst frame of a run whose second level is a tall tower
 #                 (TALL tiers), from the first frame after the splash to the end
 # With --before PATH another gyrel (say, a build of the code before a change)
-# is measured in the same runs, so its figures stand beside these.
+# is measured in the same runs, so its figures stand beside these; give it the
+# content it was built for with --before-content DIR when that has changed.
 # Goals: game frame <= 1.3x the floor warm and <= 1.8x empty; peak memory
 # <= 1.5x; CPU <= 6 ms a frame in play; pause CPU <= 1.5x the paced floor's;
 # 60 frames a second in play with no frame over 34 ms; no frame over 20 ms at
@@ -26,6 +27,7 @@
 #          [--idle S] [--settle S] [--tall N] [--no-tall] [--keep DIR]
 #   --gyrel PATH  the game (default: build-bench/app/gyrel, else build/app/gyrel)
 #   --before PATH another build of the game, measured alongside
+#   --before-content DIR  the content folder for that build (default: its own)
 #   --runs N      alternations (default 5)
 #   --idle S      seconds measured per run in play and paused (default 5)
 #   --settle S    seconds between the first frame and the measured window (default 2)
@@ -41,6 +43,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 floor_src="${FRAME_FLOOR_DIR:-/work/shared/tools/frame-floor}"
 gyrel=""
 before=""
+before_content=""
 runs=5
 idle=5
 settle=2
@@ -54,6 +57,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --gyrel) [ $# -ge 2 ] || die "--gyrel needs a path"; gyrel="$2"; shift 2 ;;
     --before) [ $# -ge 2 ] || die "--before needs a path"; before="$2"; shift 2 ;;
+    --before-content) [ $# -ge 2 ] || die "--before-content needs a folder"; before_content="$2"; shift 2 ;;
     --runs) [ $# -ge 2 ] || die "--runs needs a number"; runs="$2"; shift 2 ;;
     --idle) [ $# -ge 2 ] || die "--idle needs seconds"; idle="$2"; shift 2 ;;
     --settle) [ $# -ge 2 ] || die "--settle needs seconds"; settle="$2"; shift 2 ;;
@@ -75,6 +79,7 @@ if [ -z "$gyrel" ]; then
 fi
 [ -n "$gyrel" ] && [ -x "$gyrel" ] || die "no gyrel program found (build it, or pass --gyrel PATH)"
 [ -z "$before" ] || [ -x "$before" ] || die "--before: no program at $before"
+[ -z "$before_content" ] || [ -f "$before_content/scene.json" ] || die "--before-content: no scene.json in $before_content"
 [ -f "$floor_src/build.sh" ] || die "no frame-floor tool at $floor_src (set FRAME_FLOOR_DIR)"
 command -v Xvfb >/dev/null || die "Xvfb is missing (scripts/setup installs xvfb)"
 
@@ -194,14 +199,19 @@ measure() {
 printf '# pause early and stay paused\n30 key escape\n' >"$work/pause.input"
 # Content whose second level is a tower of $tall tiers: the bot plays the
 # short first level, then taps on into the tall one.
-if [ "$tall" -gt 0 ]; then
-  cp -r "$here/data" "$work/tall-data"
+tall_content() {
+  local from="$1" to="$2"
+  cp -r "$from" "$to"
   awk -v tiers="$tall" 'BEGIN {
     printf "{\"levels\": [{\"levelName\": \"First drop\", \"GyrelPath\": [\"Start\", \"Easy\", \"Easy\", \"Easy\", \"Easy\", \"Easy\"]},\n"
     printf "{\"levelName\": \"Tall\", \"GyrelPath\": [\"Start\""
     for (i = 1; i < tiers; i++) printf ", \"%s\"", (i % 3 ? "Normal" : "Hard")
     printf "]}]}\n"
-  }' >"$work/tall-data/levels.json"
+  }' >"$to/levels.json"
+}
+if [ "$tall" -gt 0 ]; then
+  tall_content "$here/data" "$work/tall-data"
+  [ -n "$before_content" ] && tall_content "$before_content" "$work/tall-data-before"
 fi
 
 # Every program of a round, in order: NAME SPLASH IDLE CACHE COMMAND...
@@ -209,21 +219,29 @@ fi
 games=(gyrel)
 [ -n "$before" ] && games+=(before)
 program_of() { if [ "$1" = before ]; then echo "$before"; else echo "$gyrel"; fi; }
+# The content options of a game's runs: CONTENT-ARGS for NAME and TALL (0/1).
+content_of() {
+  if [ "$2" = 1 ]; then
+    if [ "$1" = before ] && [ -n "$before_content" ]; then echo "$work/tall-data-before"; else echo "$work/tall-data"; fi
+  elif [ "$1" = before ] && [ -n "$before_content" ]; then
+    echo "$before_content"
+  fi
+}
 floor_cmd=("$tools/floor" --frames 0 --fps 60 --size 540x960 --quiet)
 run_kind() {
-  local kind="$1" run="$2" game="${1%%-*}" save
+  local kind="$1" run="$2" game="${1%%-*}" save c content
   save="$work/save.$kind.$run"
+  content=()
+  [[ "$kind" == floor* ]] || { c="$(content_of "$game" "$([[ "$kind" == *-tall ]] && echo 1 || echo 0)")"; [ -n "$c" ] && content=(--content-dir "$c"); }
   rm -rf "$save"
   mkdir -p "$save"
   case "$kind" in
     floor) measure floor "$run" 0 "$idle" warm "${floor_cmd[@]}" ;;
     floor-cold) measure floor-cold "$run" 0 1 empty "${floor_cmd[@]}" ;;
-    *-cold) measure "$kind" "$run" 1 1 empty "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" ;;
+    *-cold) measure "$kind" "$run" 1 1 empty "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" "${content[@]}" ;;
     *-pause) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --seed 1 --save-dir "$save" \
-      --input "$work/pause.input" ;;
-    *-tall) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" \
-      --content-dir "$work/tall-data" ;;
-    *) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" ;;
+      --input "$work/pause.input" "${content[@]}" ;;
+    *) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" "${content[@]}" ;;
   esac
 }
 kinds=(floor floor-cold)
