@@ -154,8 +154,6 @@ void WindowRun::ShowSplash() {
   m.window->DrawableSize(w, h);
   m.renderer.DrawSplash(&m.drawing->materials, w, h);
   m.window->Swap();
-  // While the sky colour shows, the driver prepares what the first frame draws.
-  m.renderer.WarmUp();
   m.lastFrame = m.nextFrame = Clock::now();
 }
 

@@ -175,7 +175,7 @@ measure() {
   # from the start, the shim every swap's.
   awk -v first_ms="$(sed -n 's/^first_swap_ms=//p' "$out.txt")" -v splash="$splash" '
     NR == 1 { first = $1 }
-    NR == splash + 1 { printf "game_frame_ms=%.2f\n", first_ms + ($1 - first) / 1e6 }
+    NR == splash + 1 && first_ms != "" { printf "game_frame_ms=%.2f\n", first_ms + ($1 - first) / 1e6 }
     NR > splash + 1 && ($1 - last) / 1e6 > worst { worst = ($1 - last) / 1e6; at = NR - splash }
     { last = $1 }
     END { printf "worst_after_splash_ms=%.2f\nworst_after_splash_frame=%d\n", worst, at }

@@ -210,20 +210,6 @@ void EffectsRenderer::AddTrail(const TrailRenderer& t, const Vector3& eye, const
   }
 }
 
-void EffectsRenderer::WarmUp(const CameraView& view) {
-  _vertices.clear();
-  _indices.clear();
-  _batches.clear();
-  Quad(Vector3{0}, Vector3{1e-3f, 0, 0}, Vector3{0, 1e-3f, 0}, Color{1, 1, 1, 1});
-  _batches.push_back({0, false, 0, 6});
-  _batches.push_back({0, true, 0, 6});
-  RenderStats none;
-  Draw(view, none);
-  _vertices.clear();
-  _indices.clear();
-  _batches.clear();
-}
-
 void EffectsRenderer::Draw(const CameraView& view, RenderStats& stats) {
   if (_batches.empty() || !_vao) return;
   glBindVertexArray(_vao);

@@ -61,10 +61,6 @@ class EffectsRenderer {
   void Build(const CameraView& view);
   /// Draws what Build made (needs the GL context of Init).
   void Draw(const CameraView& view, RenderStats& stats);
-  /// Draws a speck of each blending through `view` into the current target,
-  /// so the driver has prepared what the first frame with effects needs
-  /// (draw the frame over it afterwards).
-  void WarmUp(const CameraView& view);
 
   /// What the last Build made.
   const std::vector<Vertex>& vertices() const { return _vertices; }

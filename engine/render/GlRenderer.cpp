@@ -299,32 +299,6 @@ void GlRenderer::DrawScene() {
   DrawList();
 }
 
-void GlRenderer::WarmUp() {
-  // A speck of every kind of draw a frame makes (solid and see-through
-  // pieces, both blendings of the effects, the UI) into the back buffer,
-  // which the first frame clears. The driver prepares its code for each on
-  // first use; done while the splash shows, the first frame of the game
-  // costs no more than a later one.
-  GLint viewport[4] = {0, 0, 1, 1};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  _view = CameraView{};
-  _view.eye = {0, 0, -1};
-  _sky = defaultSky;
-  const Matrix4 speck = glm::scale(Matrix4(1), Vector3{1e-3f});
-  _draws.clear();
-  // (Sprites are drawn with the same program and blendings as the pieces.)
-  for (const bool transparent : {false, true}) {
-    const Color color{1, 1, 1, transparent ? 0.5f : 1.0f};
-    _draws.push_back({nullptr, &_quad, color, speck, false, transparent, _draws.size(), 0});
-  }
-  DrawScene();
-  _effects.WarmUp(_view);
-  _hud.WarmUp(std::max(viewport[2], 1), std::max(viewport[3], 1));
-  glFinish();
-  _draws.clear();
-  _stats = {};
-}
-
 void GlRenderer::UploadInstances() {
   _instances.resize(_draws.size());
   for (size_t i = 0; i < _draws.size(); ++i) {

@@ -69,10 +69,6 @@ class GlRenderer {
   /// `materials`, else `defaultSky`) and nothing else, so a window shows the
   /// game's colour at once while the game's first frame is made.
   void DrawSplash(const MaterialLibrary* materials, int width, int height);
-  /// Draws a speck of every kind of draw a frame makes into the current
-  /// target (clear it afterwards), so the driver has prepared its code for
-  /// each before the first frame: call it once the splash is on screen.
-  void WarmUp();
   /// The pixels of the frame drawn last, RGBA, bottom row first (before swap).
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 

@@ -116,14 +116,7 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
   }
   SetUpTexture();
-  // One clear texel until the scene's atlas comes, so the texture is whole
-  // from the start (the warm-up draws with it).
   glGenTextures(1, &_iconTexture);
-  glBindTexture(GL_TEXTURE_2D, _iconTexture);
-  const uint8_t clear[4] = {0, 0, 0, 0};
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
-  SetUpTexture();
 
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vbo);
@@ -389,16 +382,6 @@ void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStat
     }
   }
   Flush(width, height, stats);
-}
-
-void HudRenderer::WarmUp(int width, int height) {
-  _vertices.clear();
-  const float x = static_cast<float>(width) * 0.5f, y = static_cast<float>(height) * 0.5f;
-  AddQuad(x, y, x + 1, y + 1, 0, 0, 1, 1, Color{1, 1, 1, 1}, kFont);
-  AddQuad(x, y, x + 1, y + 1, 0, 0, 1, 1, Color{1, 1, 1, 1}, kIcons);
-  RenderStats none;
-  Flush(width, height, none);
-  _vertices.clear();
 }
 
 void HudRenderer::Flush(int width, int height, RenderStats& stats) {

@@ -55,9 +55,6 @@ class HudRenderer {
   /// Draws the UI of `list` on a drawable of that size. The pictures come
   /// from the scene's IconAtlas service, else from a built-in atlas.
   void Draw(const RenderList& list, int width, int height, RenderStats& stats);
-  /// Draws a speck into the current target, so the driver has prepared
-  /// what the first frame's UI needs (draw the frame over it afterwards).
-  void WarmUp(int width, int height);
   /// Whether texts can be drawn.
   bool hasFont() const { return _font.loaded(); }
 
