@@ -26,11 +26,15 @@
 
 namespace {
 
-double ThreadCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+// All threads of the process: with Mesa's software driver its rasteriser
+// threads shade the pixels, so this is what the frame's pixels cost.
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 // The game in a hidden window, drawn offscreen as screenshot runs do, with
 // every level a tower of `tiers` tiers.
@@ -123,8 +127,8 @@ void DrawFrame(benchmark::State& state) {
     state.SkipWithError(("no GL window (run under xvfb-run -a): " + p.error).c_str());
     return;
   }
-  std::vector<double> cpu, prepare, submit, wall;
-  for (auto* v : {&cpu, &prepare, &submit, &wall}) v->reserve(static_cast<size_t>(state.max_iterations));
+  std::vector<double> cpu, prepare, submit, wall, pixels;
+  for (auto* v : {&cpu, &prepare, &submit, &wall, &pixels}) v->reserve(static_cast<size_t>(state.max_iterations));
   double draws = 0, sceneDraws = 0, pieces = 0, triangles = 0, materialChanges = 0, meshChanges = 0, culled = 0;
   for (auto _ : state) {
     // The game's frame and the GPU's work stay outside the measured time.
@@ -135,10 +139,12 @@ void DrawFrame(benchmark::State& state) {
     const double c0 = ThreadCpuSeconds();
     p.renderer.Prepare(p.session->scene(), p.list, &p.materials, p.width, p.height);
     const double c1 = ThreadCpuSeconds();
+    const double a1 = ProcessCpuSeconds();
     p.renderer.Submit(p.list);
     const double c2 = ThreadCpuSeconds();
     const auto w1 = std::chrono::steady_clock::now();
     glFinish();
+    pixels.push_back(ProcessCpuSeconds() - a1);
     state.SetIterationTime(c2 - c0);
     cpu.push_back(c2 - c0);
     prepare.push_back(c1 - c0);
@@ -163,6 +169,8 @@ void DrawFrame(benchmark::State& state) {
   state.counters["prepare_median_us"] = Percentile(prepare, 0.5) * 1e6;
   state.counters["submit_median_us"] = Percentile(submit, 0.5) * 1e6;
   state.counters["wall_median_us"] = Percentile(wall, 0.5) * 1e6;
+  // The hand-over and the drawing to the last pixel, on every thread.
+  state.counters["pixels_cpu_median_us"] = Percentile(pixels, 0.5) * 1e6;
   state.counters["draw_calls"] = draws / n;
   state.counters["scene_draw_calls"] = sceneDraws / n;
   state.counters["scene_pieces"] = pieces / n;

@@ -19,6 +19,13 @@ namespace engine {
 
 namespace {
 
+// Lambert light from one direction plus ambient, with a little extra light
+// from above so the tier tops stand out from their sides; far things fade
+// into the sky, so the tower below dissolves instead of ending at a line.
+// All of it is worked out at the corners: the pieces are flat faces and
+// gently curved rims whose light barely changes across a triangle, and the
+// fog grows slowly with distance, so each pixel only takes the blend of its
+// corners' colours (the pixels are what a weak GPU pays for).
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,42 +33,32 @@ layout(location = 2) in mat4 aModel;
 layout(location = 6) in mat3 aNormalMatrix;
 layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-void main() {
-  vec4 world = aModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = aNormalMatrix * aNormal;
-  vColor = aColor;
-  gl_Position = uViewProjection * world;
-}
-)";
-
-// Lambert light from one direction plus ambient, with a little extra light
-// from above so the tier tops stand out from their sides; far things fade
-// into the sky, so the tower below dissolves instead of ending at a line.
-constexpr const char* kFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
 uniform vec3 uLightDir;
 uniform float uAmbient;
 uniform float uLit;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-out vec4 fragColor;
+out vec4 vColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(aNormalMatrix * aNormal);
   float diffuse = max(dot(n, -uLightDir), 0.0);
   float sky = 0.5 + 0.5 * n.y;
   float light = uAmbient + (1.0 - uAmbient) * diffuse * 0.85 + 0.15 * sky;
-  vec3 c = vColor.rgb * mix(1.0, light, uLit);
-  float d = length(vWorld - uEye);
+  vec3 c = aColor.rgb * mix(1.0, light, uLit);
+  float d = length(world.xyz - uEye);
   float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, fog * fog), vColor.a);
+  vColor = vec4(mix(c, uFogColor, fog * fog), aColor.a);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
 }
 )";
 
@@ -97,7 +94,11 @@ struct Frustum {
 
 }  // namespace
 
-GlRenderer::GlRenderer() { _draws.reserve(1024); }
+GlRenderer::GlRenderer() {
+  _draws.reserve(1024);
+  _reordered.reserve(1024);
+  _runs.reserve(64);
+}
 
 GlRenderer::~GlRenderer() {
   GpuMeshCache::Free(_quad);
@@ -189,28 +190,61 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
         continue;
       }
       const Color color = mesh->drawColor();
-      _draws.push_back({mesh->sharedMaterial(), &gpu, color, model, false, color.a < kOpaque, _draws.size()});
+      const float depth = glm::length(centre - _view.eye) - gpu.radius * scale;
+      _draws.push_back({mesh->sharedMaterial(), &gpu, color, model, false, color.a < kOpaque, _draws.size(), depth});
     } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
       const Matrix4 sized = model * glm::scale(Matrix4(1), Vector3{sprite->size.x, sprite->size.y, 1});
       const Color color = sprite->drawColor();
-      _draws.push_back({nullptr, &_quad, color, sized, true, color.a < kOpaque, _draws.size()});
+      const float depth = glm::length(Vector3(sized[3]) - _view.eye);
+      _draws.push_back({nullptr, &_quad, color, sized, true, color.a < kOpaque, _draws.size(), depth});
     }
   }
   // Solid things first, then see-through ones; in each, meshes before
   // sprites, and pieces of one material and mesh side by side, so each run
-  // of them is one instanced draw. Within a run they keep the list's order,
-  // so see-through pieces that overlap blend the same way whatever else is
-  // in sight.
+  // of them is one instanced draw. Solid pieces go nearest first, within a
+  // run and run by run, so what lies behind them fails the depth test
+  // before it is shaded. See-through pieces keep the list's order within a
+  // run, so those that overlap blend the same way whatever else is in sight.
   std::sort(_draws.begin(), _draws.end(), [](const Draw& a, const Draw& b) {
     if (a.transparent != b.transparent) return b.transparent;
     if (a.sprite != b.sprite) return b.sprite;
     if (a.material != b.material) return a.material < b.material;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (!a.transparent && a.depth != b.depth) return a.depth < b.depth;
     return a.order < b.order;
   });
+  OrderSolidRunsNearFirst();
   // Particles and trails, moved on by the scaled time advanced since the
   // last frame.
   _effects.Build(_view);
+}
+
+void GlRenderer::OrderSolidRunsNearFirst() {
+  // The runs of solid pieces (each one material and mesh, nearest piece
+  // first), ordered by their nearest piece; the rest stays where it is.
+  _runs.clear();
+  size_t solidEnd = 0;
+  while (solidEnd < _draws.size() && !_draws[solidEnd].transparent) ++solidEnd;
+  for (size_t first = 0; first < solidEnd;) {
+    size_t end = first + 1;
+    while (end < solidEnd && SameRun(_draws[first], _draws[end])) ++end;
+    _runs.push_back({first, end, _draws[first].depth, _draws[first].sprite});
+    first = end;
+  }
+  if (_runs.size() < 2) return;
+  // Meshes stay before sprites: only runs of one kind trade places.
+  std::stable_sort(_runs.begin(), _runs.end(), [](const Run& a, const Run& b) {
+    if (a.sprite != b.sprite) return b.sprite;
+    return a.nearest < b.nearest;
+  });
+  _reordered.clear();
+  for (const Run& r : _runs) _reordered.insert(_reordered.end(), _draws.begin() + static_cast<long>(r.first),
+                                               _draws.begin() + static_cast<long>(r.end));
+  std::copy(_reordered.begin(), _reordered.end(), _draws.begin());
+}
+
+bool GlRenderer::SameRun(const Draw& a, const Draw& b) {
+  return a.transparent == b.transparent && a.sprite == b.sprite && a.material == b.material && a.mesh == b.mesh;
 }
 
 Color GlRenderer::SkyOf(const MaterialLibrary* materials) const {
@@ -239,6 +273,16 @@ void GlRenderer::Submit(const RenderList& list) {
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+  DrawScene();
+  // Particles and trails over the solid scene.
+  _effects.Draw(_view, _stats);
+
+  _hud.Draw(list, width, height, _stats);
+  // Meshes no renderer holds any more (an old level's tiers) leave the GPU.
+  if (++_frames % 300 == 0) _meshes.DropUnused();
+}
+
+void GlRenderer::DrawScene() {
   UploadInstances();
   glUseProgram(_lit.id());
   glUniformMatrix4fv(_uViewProjection, 1, GL_FALSE, &_view.viewProjection[0][0]);
@@ -253,12 +297,6 @@ void GlRenderer::Submit(const RenderList& list) {
   // that winding on screen.
   glFrontFace(GL_CW);
   DrawList();
-  // Particles and trails over the solid scene.
-  _effects.Draw(_view, _stats);
-
-  _hud.Draw(list, width, height, _stats);
-  // Meshes no renderer holds any more (an old level's tiers) leave the GPU.
-  if (++_frames % 300 == 0) _meshes.DropUnused();
 }
 
 void GlRenderer::UploadInstances() {
@@ -309,10 +347,7 @@ void GlRenderer::DrawList() {
   for (size_t first = 0; first < _draws.size();) {
     const Draw& d = _draws[first];
     size_t end = first + 1;
-    while (end < _draws.size() && _draws[end].transparent == d.transparent && _draws[end].sprite == d.sprite &&
-           _draws[end].material == d.material && _draws[end].mesh == d.mesh) {
-      ++end;
-    }
+    while (end < _draws.size() && SameRun(d, _draws[end])) ++end;
     if (d.transparent != transparent) {
       // See-through things blend over the solid scene and hide nothing.
       transparent = d.transparent;

@@ -90,6 +90,13 @@ class GlRenderer {
     bool sprite;
     bool transparent;
     size_t order;  // place in this frame's list: the last sort key
+    float depth;   // distance from the eye to the nearest of its bounds
+  };
+  // A stretch of draws that goes out as one instanced draw.
+  struct Run {
+    size_t first, end;
+    float nearest;
+    bool sprite;
   };
   // What the instance buffer holds for each draw, in draw order.
   struct Instance {
@@ -100,6 +107,9 @@ class GlRenderer {
   // Alpha below this is drawn blended.
   static constexpr float kOpaque = 0.999f;
   Color SkyOf(const MaterialLibrary* materials) const;
+  static bool SameRun(const Draw& a, const Draw& b);
+  void OrderSolidRunsNearFirst();
+  void DrawScene();
   void UploadInstances();
   void PointInstances(size_t first);
   void DrawList();
@@ -113,6 +123,8 @@ class GlRenderer {
   HudRenderer _hud;
   EffectsRenderer _effects;
   std::vector<Draw> _draws;
+  std::vector<Draw> _reordered;  // scratch for OrderSolidRunsNearFirst
+  std::vector<Run> _runs;
   std::vector<Instance> _instances;
   unsigned _instanceBuffer = 0;
   size_t _instanceCapacity = 0;

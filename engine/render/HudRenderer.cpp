@@ -383,8 +383,11 @@ void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStat
       AddText(*text, r, canvas.scale, Multiply(text->color, tint));
     }
   }
-  if (_vertices.empty()) return;
+  Flush(width, height, stats);
+}
 
+void HudRenderer::Flush(int width, int height, RenderStats& stats) {
+  if (_vertices.empty()) return;
   const size_t bytes = _vertices.size() * sizeof(float);
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   if (bytes > _bufferBytes) {

@@ -69,6 +69,7 @@ class HudRenderer {
  private:
   enum Sampler : int { kFont = 0, kIcons = 1 };
   void UploadIcons(IconAtlas& icons);
+  void Flush(int width, int height, RenderStats& stats);
   void AddVertex(float x, float y, float u, float v, const Color& c, Sampler s);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                const Color& c, Sampler s);

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "gyrel/view/ui/UpperCase.h"
 #include "tests/play/PlaySupport.h"
 
 using namespace gyrel;

@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
@@ -17,6 +14,7 @@
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/AudioControl.h"
 #include "gyrel/view/game/GameController.h"
+#include "gyrel/view/ui/UpperCase.h"
 #include "sdk/haptics/Haptics.h"
 
 namespace gyrel {
@@ -39,14 +37,6 @@ const char* StateName(UIController::MessageState s) {
   return "?";
 }
 }  // namespace
-
-std::string ToUpperForLocale(const std::string& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  u.toUpper(icu::Locale::getDefault());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 void UIController::VisitFields(engine::FieldVisitor& v) {
   v.Field("restartMessages", restartMessages);

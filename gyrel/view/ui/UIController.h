@@ -137,7 +137,4 @@ class UIController : public engine::ComponentT<UIController, engine::View> {
   bool _pressOnDimmedScreen = false;
 };
 
-/// `text` upper-cased by the rules of the user's current locale.
-std::string ToUpperForLocale(const std::string& text);
-
 }  // namespace gyrel
