@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/app/FrameLoop.h"
 #include "engine/audio/AudioSystem.h"
@@ -19,6 +20,7 @@
 #include "gyrel/content/GameContent.h"
 #include "gyrel/sounds/SoundBank.h"
 #include "gyrel/view/game/ProgressStore.h"
+#include "sdk/social/SocialSdk.h"
 
 namespace gyrel::app {
 
@@ -39,6 +41,8 @@ struct SessionConfig {
   bool testMode = false;
   /// Developer keys: F9 moves the ball to just above the end object.
   bool debugKeys = false;
+  /// Settings files read over the content folder's settings.json, in order.
+  std::vector<std::string> settingsFiles;
 };
 
 /// The layers of the game's physics: tier pieces, debris, the ball.
@@ -128,6 +132,7 @@ class GameSession {
   std::unique_ptr<engine::PhysicsWorld> _physics;
   std::unique_ptr<engine::Scene> _scene;
   engine::MainThreadQueue _mainThread;
+  sdk::SocialSdk _social;
   engine::Input _input;
   ProgressStore _store;
   engine::ComponentRegistry _registry;

@@ -30,6 +30,8 @@
 #include "gyrel/content/ControlBindings.h"
 #include "gyrel/root/GameRoot.h"
 #include "gyrel/root/SceneLoader.h"
+#include "gyrel/service/ApplicationPauseListener.h"
+#include "gyrel/service/FacebookInit.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
@@ -350,6 +352,8 @@ const std::set<std::string>& KnownTags() {
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<GameRoot>();
   registry.Register<SceneLoader>();
+  registry.Register<ApplicationPauseListener>();
+  registry.Register<FacebookInit>();
   registry.Register<GameController>();
   registry.Register<BallController>();
   registry.Register<TimeSlow>();
@@ -394,6 +398,18 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
   LoadThemes(themes, ReadJson(files, themes), content.themes);
   LoadSettingsFile(files, dir + "/settings.json", dir, content.settings);
   for (const std::string& extra : content.settingsOverrides) LoadSettingsFile(files, extra, dir, content.settings);
+  // The ad ids are account settings: the settings files give them to the ad
+  // configuration, which the ad service reads.
+  const GameSettings& set = content.settings;
+  AdmobConfig& ads = content.admob;
+  ads.admobID = set.androidAds.appId;
+  ads.intersitialID = set.androidAds.interstitialId;
+  ads.videoID = set.androidAds.rewardedVideoId;
+  ads.bannerID = set.androidAds.bannerId;
+  ads.ios_admobID = set.iosAds.appId;
+  ads.ios_intersitialID = set.iosAds.interstitialId;
+  ads.ios_videoID = set.iosAds.rewardedVideoId;
+  ads.ios_bannerID = set.iosAds.bannerId;
   const std::string templates = dir + "/templates.json";
   {
     const json doc = ReadJson(files, templates);
