@@ -65,6 +65,11 @@ ParseResult ParseOptions(int argc, char** argv) {
                  "Folder of the authored JSON content (default: " + DefaultContentDir(argv[0]) + ")")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)");
+  // Deployment settings (service addresses, account ids): each key the file
+  // gives replaces the shipped value and the player's own file's.
+  cli.add_option("--settings", o.settingsPath,
+                 "Read settings from FILE over data/settings.json and $XDG_CONFIG_HOME/gyrel/settings.json")
+      ->check(CLI::ExistingFile);
   cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE");
   cli.add_option("--input", o.inputPath, "Feed timed pointer and key events from FILE (see docs/input.md)")
       ->check(CLI::ExistingFile);
