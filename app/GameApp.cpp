@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include <chrono>
-#include <csignal>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "app/Options.h"
 #include "app/ScratchSaveFolder.h"
 #include "app/ShowProgress.h"
+#include "app/StopSignals.h"
 #include "app/WindowRun.h"
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
@@ -28,9 +28,6 @@
 namespace gyrel::app {
 
 namespace {
-
-volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
 
 // A throwaway copy of the player's save for a run with the developer option
 // `option`, said once on stderr; nothing when it cannot be made (the reason
@@ -69,6 +66,7 @@ static std::vector<std::string> SettingsFiles(const Options& o) {
 }
 
 int Main(int argc, char** argv) {
+  InstallStopSignals();
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;
   Options& o = parsed.options;
@@ -94,6 +92,14 @@ int Main(int argc, char** argv) {
     std::cerr << "gyrel: cannot use the save folder: " << folder.result.message << "\n";
     return 2;
   }
+  {
+    // A folder or a named pipe where the save belongs cannot hold progress; it is someone's, and stays.
+    const engine::FileResult place = ProgressStore(files, folder.path).CheckPlace();
+    if (!place.Ok()) {
+      std::cerr << "gyrel: cannot use the save file: " << place.message << "\n";
+      return 2;
+    }
+  }
   const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(argv[0]) : o.contentDir;
   // Developer options never write the player's own save. The throwaway
   // folder outlives the session, whose saves may still be written into it.
@@ -104,10 +110,11 @@ int Main(int argc, char** argv) {
   }
 
   engine::Trace& trace = engine::Trace::Get();
-  if (!o.tracePath.empty() && !trace.Open(o.tracePath)) {
-    std::cerr << "gyrel: cannot write the trace file " << o.tracePath << "\n";
+  if (std::string error; !o.tracePath.empty() && !trace.Open(o.tracePath, &error)) {
+    std::cerr << "gyrel: cannot write the trace file " << error << "\n";
     return 2;
   }
+  trace.SetStopQuery(StopRequested);
   SessionConfig config;
   config.contentDir = contentDir;
   config.saveFolder = scratch ? scratch->path() : folder.path;
@@ -149,8 +156,6 @@ int Main(int argc, char** argv) {
   std::unique_ptr<SceneDrawing> drawing;
   std::unique_ptr<GameSession> session;
   std::unique_ptr<WindowRun> window;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   try {
     if (!o.headless || !o.screenshots.empty()) {
       drawing = std::make_unique<SceneDrawing>();
@@ -182,6 +187,7 @@ int Main(int argc, char** argv) {
       if (!o.headless) session->WriteSavesInBackground();
       window->ShowSplash();
     }
+    AllowCleanStop();
     std::optional<Autoplay> bot;
     if (o.autoplay) bot.emplace(*session);
     const bool paced = !o.headless && !window;
@@ -197,7 +203,7 @@ int Main(int argc, char** argv) {
       } else {
         session->RunFrame(feed);
       }
-      if (engine::Application::quitRequested() || gStop) break;
+      if (engine::Application::quitRequested() || StopRequested()) break;
       if (paced) {
         next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
         std::this_thread::sleep_until(next);
@@ -223,6 +229,8 @@ int Main(int argc, char** argv) {
   trace.Emit("quit", {{"frames", scene.time().frameCount()}});
   trace.Close();
   if (window && window->ReportScreenshots(std::cerr) > 0) return 2;
+  // The failed write was reported when it happened; a cut trace is no success.
+  if (!trace.writeError().empty()) return 2;
   return 0;
 }
 

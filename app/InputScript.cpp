@@ -1,11 +1,15 @@
 #include "app/InputScript.h"
 
-#include <fstream>
 #include <sstream>
+
+#include "engine/io/PosixFileSystem.h"
 
 namespace gyrel::app {
 
 namespace {
+
+// Far beyond any script a person or a test writes; a larger file is refused unread.
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 std::optional<engine::Key> KeyNamed(const std::string& name) {
   if (name == "escape") return engine::Key::Escape;
@@ -24,14 +28,14 @@ std::optional<engine::Key> KeyNamed(const std::string& name) {
 }  // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
+  // Through the file door: a named pipe or a folder given as the script is refused, not waited on.
+  engine::PosixFileSystem files;
+  const engine::FileReadResult read = files.ReadFile(path, kMaxScriptBytes);
+  if (!read.result.Ok()) {
+    error = read.result.message;
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, error);
+  return Parse(std::string(read.bytes.begin(), read.bytes.end()), path, error);
 }
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& name,

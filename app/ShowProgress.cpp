@@ -17,7 +17,8 @@ int ShowProgress(const std::string& file, std::ostream& out, std::ostream& err) 
   }
   const ProgressReadResult parsed = ReadProgress(read.bytes);
   if (!parsed.ok) {
-    err << "gyrel: cannot show progress: '" << file << "' is not a progress file: " << parsed.error << "\n";
+    err << "gyrel: cannot show progress: " << engine::QuotePath(file) << " is not a progress file: " << parsed.error
+        << "\n";
     return 2;
   }
   const GyrelProgress& p = parsed.progress;

@@ -1,8 +1,10 @@
 #pragma once
 // The game's event trace: one JSON object per line for each game event, so
 // headless runs can be read and tested. Off unless a file or sink is set.
+// A write that fails (a full disk, /dev/full) is logged once and remembered:
+// the run then ends with an error instead of leaving a cut trace behind it
+// unannounced.
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,25 +18,42 @@ class Time;
 /// Process-wide writer of trace events.
 class Trace {
  public:
+  /// Lines are gathered up to this size before they are written.
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
   /// The trace of this process.
   static Trace& Get();
 
-  /// Writes events to `path` (replacing it); false when it cannot be opened.
-  bool Open(const std::string& path);
+  /// Writes events to `path` (replacing it); false with `error` set when it cannot be opened.
+  bool Open(const std::string& path, std::string* error = nullptr);
   /// Also hands every event to `sink` (tests).
   void SetSink(std::function<void(const nlohmann::json&)> sink) { _sink = std::move(sink); }
   /// Stamps events with this clock's frame number and times.
   void SetClock(const Time* time) { _time = time; }
   /// Whether anything listens; callers skip building fields when not.
-  bool enabled() const { return _file.is_open() || static_cast<bool>(_sink); }
+  bool enabled() const { return _fd >= 0 || static_cast<bool>(_sink); }
   /// Records one event with its fields.
   void Emit(std::string_view event, nlohmann::json fields = nlohmann::json::object());
-  /// Closes the file and drops the sink and clock.
+  /// Asked while a write waits for the trace's reader (a pipe no one empties): once it answers true
+  /// (the run was asked to stop), the trace ends there instead of waiting on.
+  void SetStopQuery(std::function<bool()> stopped) { _stopped = std::move(stopped); }
+  /// Writes what is gathered, closes the file and drops the sink and clock.
   void Close();
+  /// Why a write to the trace file failed ("\"PATH\": reason"); empty while every write worked.
+  const std::string& writeError() const { return _writeError; }
 
  private:
-  std::ofstream _file;
+  // Writes the gathered lines; on failure remembers the first fault and stops writing.
+  void Flush();
+  // Writes what is gathered and closes the file, if one is open.
+  void CloseFile();
+
+  int _fd = -1;
+  std::string _path;
+  std::string _buffer;
+  std::string _writeError;
   std::function<void(const nlohmann::json&)> _sink;
+  std::function<bool()> _stopped;
   const Time* _time = nullptr;
 };
 

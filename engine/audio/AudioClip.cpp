@@ -1,7 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
 
 namespace engine {
 
@@ -19,6 +21,7 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
   assert((channels == 1 || channels == 2) && "AudioClip: only mono and stereo clips exist");
   assert(_samples.size() % static_cast<size_t>(channels) == 0 &&
          "AudioClip: stereo samples come in pairs");
+  for (float v : _samples) _peak = std::max(_peak, std::fabs(v));
 }
 
 AudioClip AudioClip::FromPcm16(std::string name, int sampleRate, int channels,

@@ -37,6 +37,8 @@ class AudioClip {
   std::span<const float> samples() const { return _samples; }
   /// Unique within the process; devices key their uploaded buffers by it.
   uint64_t id() const { return _id; }
+  /// The largest sample magnitude.
+  float peak() const { return _peak; }
 
  private:
   std::string _name;
@@ -44,6 +46,7 @@ class AudioClip {
   int _channels;
   std::vector<float> _samples;
   uint64_t _id;
+  float _peak = 0.0f;
 };
 
 }  // namespace engine

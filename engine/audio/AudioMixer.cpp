@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace engine {
 
@@ -12,10 +13,12 @@ AudioMixer::AudioMixer(std::string name, std::string volumeParameter) : _name(st
 }
 
 AudioMixer::~AudioMixer() {
+  AudioSource* withDevice = nullptr;
   for (AudioSource* s : _routed) {
     s->_output = nullptr;
-    s->ApplyGains();
+    if (s->_withDevice) withDevice = s;
   }
+  if (withDevice) withDevice->_system->UpdateBus(0.0);
 }
 
 float AudioMixer::DecibelsToGain(float decibels) {
@@ -35,7 +38,13 @@ bool AudioMixer::SetFloat(std::string_view name, float value) {
     _parameters[i].value = value;
     if (i == 0) {
       _gain = DecibelsToGain(value);
-      for (AudioSource* s : _routed) s->ApplyGains();
+      // The master bus looks at the new level and gives every voice its gain.
+      for (AudioSource* s : _routed) {
+        if (s->_withDevice) {
+          s->_system->UpdateBus(0.0);
+          break;
+        }
+      }
     }
     return true;
   }

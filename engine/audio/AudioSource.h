@@ -5,10 +5,14 @@
 // one-shots included; the mixer group it is routed to scales all of it.
 // A cut is not a click: the cut sound hands over to a second voice and glides
 // to silence within the next mixed block (about one frame).
-// Without a device a source keeps its settings and plays silently.
+// Without a device a source keeps its settings and plays silently. Every
+// voice also goes through the system's master bus (see MasterBus.h).
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "engine/audio/MasterBus.h"
 
 namespace engine {
 
@@ -58,11 +62,40 @@ class AudioSource {
   uint32_t volumeWrites() const { return _volumeWrites; }
 
  private:
+  // One OpenAL voice and what the master bus needs to know of it.
+  struct Voice {
+    unsigned int id = 0;
+    const AudioClip* clip = nullptr;
+    /// A one-shot's share of the source's volume.
+    float scale = 1.0f;
+    /// The gain last given to OpenAL (bus gain included).
+    float gain = 0.0f;
+    /// Where the mixer's glide to a new gain starts from.
+    float mixedGain = 0.0f;
+    /// The highest gain given since the last frame (device only).
+    float frameMax = 0.0f;
+    /// Started since the last mix: it takes its gain at once.
+    bool starting = false;
+  };
+  static constexpr int kMain = 0;
+  static constexpr int kFading = 1;
+  static constexpr int kFirstOneShot = 2;
+  static constexpr int kVoices = kFirstOneShot + kOneShotVoices;
+
   AudioSource(AudioSystem& system, bool withDevice);
+  /// The voice's gain before the bus: the source's volume, the group's level,
+  /// the one-shot's share; 0 for the voice gliding out, and while the system is muted.
+  float BaseGain(int slot) const;
   void ApplyGains();
+  void SetVoiceGain(Voice& voice, float gain);
   float MixerGain() const;
   /// Hands what the main voice plays over to the fading voice, silenced.
   void FadeOutMain();
+  /// Describes every voice that sounds, or is about to start, to the bus.
+  void DescribeVoices(std::vector<BusVoice>& out, int outputRate) const;
+  /// The mixer has just mixed (loopback) or may have (device): glides start
+  /// from the gains given since.
+  void MarkMixed(bool exact);
 
   AudioSystem* _system = nullptr;
   const AudioClip* _clip = nullptr;
@@ -70,10 +103,10 @@ class AudioSource {
   float _pitch = 1.0f;
   float _volume = 1.0f;
   bool _loop = false;
-  unsigned int _voice = 0;        // what Play started; 0 without a device
-  unsigned int _fadingVoice = 0;  // the sound Play last cut, gliding to silence
-  std::array<unsigned int, kOneShotVoices> _oneShotVoices{};
-  std::array<float, kOneShotVoices> _oneShotScales{1, 1, 1, 1, 1, 1, 1, 1};
+  bool _withDevice = false;
+  // [kMain] is what Play started, [kFading] the sound Play last cut, gliding
+  // to silence; the rest are the one-shots.
+  std::array<Voice, kVoices> _voices{};
   int _nextOneShot = 0;
   uint32_t _volumeWrites = 0;
 

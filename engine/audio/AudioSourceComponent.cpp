@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
+#include "engine/core/QuoteText.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -52,14 +53,14 @@ AudioSource& AudioSourceComponent::source() {
   if (system) {
     if (!clip.empty()) {
       const AudioClip* found = system->FindClip(clip);
-      if (!found) spdlog::error("audio: object '{}' names clip '{}', which no sound bank holds",
-                                gameObject().name(), clip);
+      if (!found) spdlog::error("audio: object {} names clip {}, which no sound bank holds",
+                                QuoteForMessage(gameObject().name()), QuoteForMessage(clip));
       s.SetClip(found);
     }
     if (!output.empty()) {
       AudioMixer* mixer = system->FindMixer(output);
-      if (!mixer) spdlog::error("audio: object '{}' names mixer group '{}', which does not exist",
-                                gameObject().name(), output);
+      if (!mixer) spdlog::error("audio: object {} names mixer group {}, which does not exist",
+                                QuoteForMessage(gameObject().name()), QuoteForMessage(output));
       s.SetOutput(mixer);
     }
   }

@@ -13,8 +13,12 @@ namespace engine {
 
 namespace {
 
-// Frames mixed per loopback call; 1/60 s at 48 kHz is 800, so one call a frame.
-constexpr size_t kRenderBlockFrames = 4096;
+// Frames mixed per loopback call; 1/60 s at 48 kHz is 800, so one call a
+// frame. OpenAL Soft mixes at most 2048 frames at a time and glides a changed
+// gain across one such block, so the bus sets its gains before each block.
+constexpr size_t kRenderBlockFrames = 2048;
+// How fast the bus gain comes back once a loud moment has passed.
+constexpr double kBusReleaseSeconds = 0.03;
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
@@ -58,10 +62,17 @@ bool AudioSystem::OpenDevice(const char* deviceName, std::string* error) {
     return false;
   }
   _device = device;
-  if (!CreateContext(nullptr, error)) return false;
-  ALCint frequency = 0;
+  // The master bus keeps the mix below full scale; the device's own limiter
+  // stays on behind it, for a moment the bus could not foresee (a long stall
+  // while the device mixes on).
+  const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+  if (!CreateContext(attributes, error)) return false;
+  ALCint frequency = 0, refresh = 0;
   alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
+  alcGetIntegerv(device, ALC_REFRESH, 1, &refresh);
   _sampleRate = frequency;
+  _glideFrames = refresh > 0 ? static_cast<size_t>(frequency / refresh) : kRenderBlockFrames;
+  _bus = std::make_unique<MasterBus>(_sampleRate);
   _output = Output::kDevice;
   return true;
 }
@@ -106,6 +117,8 @@ bool AudioSystem::OpenLoopbackDevice(int sampleRate, std::string* error) {
   _renderSamples = reinterpret_cast<void*>(render);
   _sampleRate = sampleRate;
   _scratch.assign(kRenderBlockFrames * 2, 0.0f);
+  _glideFrames = static_cast<size_t>(sampleRate / 60);
+  _bus = std::make_unique<MasterBus>(_sampleRate);
   _output = Output::kLoopback;
   return true;
 }
@@ -146,6 +159,8 @@ void AudioSystem::Bind() const {
 
 AudioSource& AudioSystem::CreateSource() {
   _sources.push_back(std::unique_ptr<AudioSource>(new AudioSource(*this, !silent())));
+  // Sources are made while loading: the bus's list grows here, never in play.
+  _busVoices.reserve(_sources.size() * AudioSource::kVoices);
   return *_sources.back();
 }
 
@@ -223,16 +238,29 @@ unsigned int AudioSystem::BufferFor(const AudioClip& clip) {
   return buffer;
 }
 
-// --- The whole output --------------------------------------------------------
+// --- The master bus -------------------------------------------------------------
 
 void AudioSystem::SetMuted(bool muted) {
-  if (muted == _muted) return;
+  if (_muted == muted) return;
   _muted = muted;
-  if (!_context) return;
-  // The listener's gain scales everything heard: sources keep playing (and
-  // the game's own volumes stay as they are) but nothing reaches the output.
+  // Every voice's gain goes to 0 (or back) through the bus: sources keep
+  // playing, and the game's own volumes stay as they are.
+  UpdateBus(0.0);
+}
+
+void AudioSystem::UpdateBus(double seconds) {
+  if (silent()) return;
   Bind();
-  alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+  _busVoices.clear();
+  for (const auto& source : _sources) source->DescribeVoices(_busVoices, _sampleRate);
+  const float allowed = _bus->AllowedGain(_busVoices, _glideFrames);
+  if (allowed < _busGain) {
+    _busGain = allowed;
+  } else if (seconds > 0.0) {
+    const double rise = 1.0 - std::exp(-seconds / kBusReleaseSeconds);
+    _busGain = std::min(allowed, _busGain + static_cast<float>((allowed - _busGain) * rise));
+  }
+  for (const auto& source : _sources) source->ApplyGains();
 }
 
 // --- Loopback rendering -------------------------------------------------------
@@ -246,13 +274,24 @@ void AudioSystem::Render(float* interleaved, size_t frames) {
   auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(_renderSamples);
   while (frames > 0) {
     const size_t n = std::min(frames, kRenderBlockFrames);
+    // The gains for this block, worked out from where every voice stands.
+    _glideFrames = n;
+    UpdateBus(static_cast<double>(n) / _sampleRate);
     render(Dev(_device), interleaved, static_cast<ALCsizei>(n));
+    for (const auto& source : _sources) source->MarkMixed(true);
     interleaved += n * 2;
     frames -= n;
   }
 }
 
 size_t AudioSystem::RenderFrame(double seconds) {
+  if (_output == Output::kDevice && seconds > 0.0) {
+    // The device mixes on its own thread; the bus follows once a frame.
+    UpdateBus(seconds);
+    Bind();
+    for (const auto& source : _sources) source->MarkMixed(false);
+    return 0;
+  }
   if (_output != Output::kLoopback || !(seconds > 0.0)) return 0;
   _pendingFrames += seconds * _sampleRate;
   // A hair of tolerance, so 60 frames of 1/60 s make exactly one second.

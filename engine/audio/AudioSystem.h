@@ -18,6 +18,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/MasterBus.h"
 #include "engine/audio/WavWriter.h"
 
 namespace engine {
@@ -35,8 +36,8 @@ class AudioSystem {
   /// A loopback device mixing to stereo float at `sampleRate`; nullptr with `error` if unavailable.
   static std::unique_ptr<AudioSystem> OpenLoopback(int sampleRate, std::string* error);
   /// A loopback device whose RenderFrame output goes to a 16-bit stereo WAV at
-  /// `path`. No limiter (its look-ahead would shift the sound against the
-  /// frames): a mix above full scale is clipped in the file.
+  /// `path`. The master bus keeps the game's mix below full scale; anything
+  /// louder (samples played straight to Render) is clipped in the file.
   static std::unique_ptr<AudioSystem> OpenLoopbackToWav(const std::string& path, int sampleRate,
                                                         std::string* error);
 
@@ -68,16 +69,26 @@ class AudioSystem {
   void Preload(const AudioClip& clip);
 
   /// Silences the whole output (true) or gives it back, whatever the
-  /// sources and mixer groups are set to: the window is away.
+  /// sources and mixer groups are set to: the window is away. The sounds
+  /// play on, unheard; the change glides in within one mixed block.
   void SetMuted(bool muted);
   bool muted() const { return _muted; }
+
+  /// The master bus's gain, shared by every voice: 1 unless what plays would
+  /// otherwise pass full scale (see MasterBus.h).
+  float busGain() const { return _busGain; }
+  /// Works the bus gain out again from what plays now and gives every voice
+  /// its gain. The gain falls at once as far as the coming mix needs; it
+  /// rises back over `seconds` (0: it does not rise).
+  void UpdateBus(double seconds);
 
   /// Loopback only: mixes the next `frames` stereo frames into `interleaved`
   /// (2 floats a frame). Silent systems write zeros.
   void Render(float* interleaved, size_t frames);
-  /// Loopback only: mixes `seconds` of sound (carrying the fraction of a frame
-  /// to the next call, so 1/60 s a frame stays aligned) and appends it to the
-  /// WAV, if one is open. Returns the frames rendered. No allocation.
+  /// Once a game frame, whatever the output: the master bus moves on by
+  /// `seconds`. Loopback: mixes `seconds` of sound (carrying the fraction of a
+  /// frame to the next call, so 1/60 s a frame stays aligned) and appends it
+  /// to the WAV, if one is open. Returns the frames rendered. No allocation.
   size_t RenderFrame(double seconds);
   /// Finishes the WAV file now; false with `error` if writing it failed.
   bool FinishWav(std::string* error);
@@ -102,8 +113,12 @@ class AudioSystem {
   std::vector<const AudioClip*> _clips;
   std::vector<std::pair<uint64_t, unsigned int>> _buffers;  // clip id -> device buffer
   std::vector<float> _scratch;  // one render block, sized at open
-  double _pendingFrames = 0.0;
+  std::unique_ptr<MasterBus> _bus;  // sized at open, for the output's rate
+  std::vector<BusVoice> _busVoices;  // room for every voice, kept between uses
+  float _busGain = 1.0f;
   bool _muted = false;
+  size_t _glideFrames = 0;  // frames over which the mixer glides a voice to a new gain
+  double _pendingFrames = 0.0;
   WavWriter _wav;
 
   friend class AudioSource;

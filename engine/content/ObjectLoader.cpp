@@ -1,6 +1,8 @@
 #include "engine/content/ObjectLoader.h"
 
 #include "engine/content/ContentError.h"
+#include "engine/content/ContentJson.h"
+#include "engine/core/QuoteText.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -9,19 +11,8 @@ using nlohmann::json;
 
 namespace {
 
-std::string Join(const std::string& place, const std::string& key) { return place + "/" + key; }
-std::string Join(const std::string& place, size_t i) { return place + "/" + std::to_string(i); }
-
-const char* KindName(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a number";
-  }
-}
+std::string Join(const std::string& place, std::string_view key) { return ContentPlace(place, key); }
+std::string Join(const std::string& place, size_t i) { return ContentPlace(place, i); }
 
 // Reads the authored values of one component from its JSON object and
 // queues its references for resolution once every object exists.
@@ -40,7 +31,7 @@ class JsonFieldReader final : public FieldVisitor {
 
   void Field(const char* name, bool& v) override {
     if (const json* j = Take(name)) {
-      if (!j->is_boolean()) Fail(name, std::string("expected true or false, found ") + KindName(*j));
+      if (!j->is_boolean()) Fail(name, std::string("expected true or false, found ") + ContentKind(*j));
       v = j->get<bool>();
     }
   }
@@ -52,7 +43,7 @@ class JsonFieldReader final : public FieldVisitor {
   }
   void Field(const char* name, std::string& v) override {
     if (const json* j = Take(name)) {
-      if (!j->is_string()) Fail(name, std::string("expected a string, found ") + KindName(*j));
+      if (!j->is_string()) Fail(name, std::string("expected a string, found ") + ContentKind(*j));
       v = j->get<std::string>();
     }
   }
@@ -89,7 +80,8 @@ class JsonFieldReader final : public FieldVisitor {
       v.clear();
       for (size_t i = 0; i < j->size(); ++i) {
         if (!(*j)[i].is_string()) {
-          throw ContentError(_file, Join(Join(_place, name), i), "expected a string");
+          throw ContentError(_file, Join(Join(_place, name), i),
+                             std::string("expected a string, found ") + ContentKind((*j)[i]));
         }
         v.push_back((*j)[i].get<std::string>());
       }
@@ -152,7 +144,7 @@ class JsonFieldReader final : public FieldVisitor {
               return std::string();
             }
           }
-          return "object \"" + obj->name() + "\" has no " + o->typeName;
+          return "object " + QuoteForMessage(obj->name()) + " has no " + o->typeName;
         });
       }
     }
@@ -175,7 +167,7 @@ class JsonFieldReader final : public FieldVisitor {
         return {};
       }
     }
-    return "object \"" + obj->name() + "\" has no " + o->typeName;
+    return "object " + QuoteForMessage(obj->name()) + " has no " + o->typeName;
   }
   const json* Take(const char* name) {
     auto it = _def.find(name);
@@ -186,47 +178,26 @@ class JsonFieldReader final : public FieldVisitor {
   [[noreturn]] void Fail(const char* name, const std::string& fault) const {
     throw ContentError(_file, Join(_place, name), fault);
   }
+  // Every authored list is short; a longer one is a fault, not a reason to
+  // grow without end.
   void ExpectArray(const json& j, const char* name) const {
-    if (!j.is_array()) Fail(name, std::string("expected an array, found ") + KindName(j));
-  }
-  int ReadInt(const json& j, const std::string& at) const {
-    if (!j.is_number_integer()) {
-      throw ContentError(_file, at, std::string("expected a whole number, found ") + KindName(j));
+    if (!j.is_array()) Fail(name, std::string("expected an array, found ") + ContentKind(j));
+    if (j.size() > ObjectLoader::kMaxListEntries) {
+      Fail(name, "a list of " + std::to_string(j.size()) + " entries; at most " +
+                     std::to_string(ObjectLoader::kMaxListEntries) + " are allowed");
     }
-    const auto v = j.get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) throw ContentError(_file, at, "number out of range");
-    return static_cast<int>(v);
   }
-  float ReadFloat(const json& j, const std::string& at) const {
-    if (!j.is_number()) throw ContentError(_file, at, std::string("expected a number, found ") + KindName(j));
-    return j.get<float>();
-  }
+  int ReadInt(const json& j, const std::string& at) const { return ContentInt(j, _file, at); }
+  float ReadFloat(const json& j, const std::string& at) const { return ContentFloat(j, _file, at); }
   Vector3 ReadVector(const json& j, const std::string& at) const {
     if (!j.is_array() || j.size() != 3) throw ContentError(_file, at, "expected [x, y, z]");
     return {ReadFloat(j[0], at + "/0"), ReadFloat(j[1], at + "/1"), ReadFloat(j[2], at + "/2")};
   }
-  Color ReadColor(const json& j, const std::string& at) const {
-    if (j.is_string()) {
-      // "#rrggbb" or "#rrggbbaa"
-      const std::string s = j.get<std::string>();
-      if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-          s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-        auto byte = [&](size_t at2) { return std::stoi(s.substr(at2, 2), nullptr, 16) / 255.0f; };
-        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
-      }
-      throw ContentError(_file, at, "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
-    }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
-      throw ContentError(_file, at, "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
-    }
-    Color c{ReadFloat(j[0], at + "/0"), ReadFloat(j[1], at + "/1"), ReadFloat(j[2], at + "/2"),
-            j.size() == 4 ? ReadFloat(j[3], at + "/3") : 1.0f};
-    return c;
-  }
+  Color ReadColor(const json& j, const std::string& at) const { return ContentColor(j, _file, at, true); }
   const Object* ReadTemplate(const json& j, const std::string& at) const {
     if (!j.is_string()) throw ContentError(_file, at, "expected a template name");
     const Object* t = _templates.Find(j.get<std::string>());
-    if (!t) throw ContentError(_file, at, "no template named \"" + j.get<std::string>() + "\"");
+    if (!t) throw ContentError(_file, at, "no template named " + QuoteForMessage(j.get<std::string>()));
     return t;
   }
   void QueuePath(const json& j, const std::string& at, std::function<std::string(Object*)> apply) {
@@ -261,6 +232,7 @@ void ObjectLoader::ReadFields(Component& c, const json& def, const std::string& 
   c.VisitFields(reader);
   reader.CheckAllTaken(c.TypeName());
   _placed.push_back({&c, file, place});
+  _places[&c] = place;
 }
 
 Object& ObjectLoader::BuildObject(const json& def, const std::string& file,
@@ -273,6 +245,10 @@ Object& ObjectLoader::BuildObject(const json& def, const std::string& file,
   for (auto it = def.begin(); it != def.end(); ++it) {
     if (!kKeys.count(it.key())) throw ContentError(file, Join(place, it.key()), "unknown key of an object");
   }
+  if (++_objectsBuilt > _objectLimit) {
+    throw ContentError(file, place, "more than " + std::to_string(_objectLimit) + " objects in one " +
+                                        (isTemplate ? "template" : "scene"));
+  }
   auto name = def.find("name");
   if (name == def.end() || !name->is_string() || name->get<std::string>().empty()) {
     throw ContentError(file, Join(place, "name"), "every object needs a name");
@@ -283,16 +259,11 @@ Object& ObjectLoader::BuildObject(const json& def, const std::string& file,
   if (auto t = def.find("tag"); t != def.end()) {
     if (!t->is_string()) throw ContentError(file, Join(place, "tag"), "expected a tag name");
     if (!_knownTags.count(t->get<std::string>())) {
-      throw ContentError(file, Join(place, "tag"), "unknown tag \"" + t->get<std::string>() + "\"");
+      throw ContentError(file, Join(place, "tag"), "unknown tag " + QuoteForMessage(t->get<std::string>()));
     }
     o.SetTag(t->get<std::string>());
   }
-  if (auto l = def.find("layer"); l != def.end()) {
-    if (!l->is_number_integer() || l->get<int>() < 0 || l->get<int>() > 31) {
-      throw ContentError(file, Join(place, "layer"), "expected a layer number 0…31");
-    }
-    o.SetLayer(l->get<int>());
-  }
+  if (auto l = def.find("layer"); l != def.end()) o.SetLayer(ContentInt(*l, file, Join(place, "layer"), 0, 31));
   if (auto a = def.find("active"); a != def.end()) {
     if (!a->is_boolean()) throw ContentError(file, Join(place, "active"), "expected true or false");
     o.SetActive(a->get<bool>());
@@ -300,11 +271,10 @@ Object& ObjectLoader::BuildObject(const json& def, const std::string& file,
   auto vec = [&](const char* key, Vector3 fallback) {
     auto it = def.find(key);
     if (it == def.end()) return fallback;
-    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
-        !(*it)[2].is_number()) {
-      throw ContentError(file, Join(place, key), "expected [x, y, z]");
-    }
-    return Vector3{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    const std::string at = Join(place, key);
+    if (!it->is_array() || it->size() != 3) throw ContentError(file, at, "expected [x, y, z]");
+    return Vector3{ContentFloat((*it)[0], file, Join(at, 0)), ContentFloat((*it)[1], file, Join(at, 1)),
+                   ContentFloat((*it)[2], file, Join(at, 2))};
   };
   o.transform().SetLocalPosition(vec("position", Vector3{0}));
   o.transform().SetLocalRotation(math::Euler(vec("rotation", Vector3{0})));
@@ -312,6 +282,10 @@ Object& ObjectLoader::BuildObject(const json& def, const std::string& file,
 
   if (auto cs = def.find("components"); cs != def.end()) {
     if (!cs->is_array()) throw ContentError(file, Join(place, "components"), "expected an array");
+    if (cs->size() > kMaxComponents) {
+      throw ContentError(file, Join(place, "components"),
+                         "more than " + std::to_string(kMaxComponents) + " components on one object");
+    }
     for (size_t i = 0; i < cs->size(); ++i) {
       MakeComponent(o, (*cs)[i], file, Join(Join(place, "components"), i), refRoot);
     }
@@ -333,7 +307,7 @@ Component& ObjectLoader::MakeComponent(Object& o, const json& cdef, const std::s
   }
   std::unique_ptr<Component> c = _registry.Make(type->get<std::string>());
   if (!c) {
-    throw ContentError(file, Join(at, "type"), "unknown component type \"" + type->get<std::string>() + "\"");
+    throw ContentError(file, Join(at, "type"), "unknown component type " + QuoteForMessage(type->get<std::string>()));
   }
   Component& ref = o.AttachComponent(std::move(c));
   ReadFields(ref, cdef, file, at, refRoot);
@@ -350,6 +324,8 @@ Component& ObjectLoader::BuildComponent(Object& object, const json& def, const s
 
 const Object& ObjectLoader::LoadTemplate(const std::string& name, const json& def,
                                          const std::string& file, const std::string& place) {
+  _objectsBuilt = 0;
+  _objectLimit = kMaxTemplateObjects;
   Object& root = BuildObject(def, file, place, nullptr, true, nullptr);
   _templates.Add(name, root);
   ResolvePending();
@@ -361,6 +337,8 @@ void ObjectLoader::LoadSceneObjects(const json& doc, const std::string& file) {
   auto objs = doc.find("objects");
   if (objs == doc.end() || !objs->is_array()) throw ContentError(file, "/objects", "expected an array of objects");
   _scene.BeginLoading();
+  _objectsBuilt = 0;
+  _objectLimit = kMaxSceneObjects;
   for (size_t i = 0; i < objs->size(); ++i) {
     _loadedRoots.push_back(&BuildObject((*objs)[i], file, Join("/objects", i), nullptr, false, nullptr));
   }
@@ -385,7 +363,7 @@ void ObjectLoader::ResolvePending() {
   } guard{*this};
   for (PendingRef& p : _pending) {
     Object* target = ResolvePath(p.path, p.refRoot);
-    if (!target) throw ContentError(p.file, p.place, "no object at \"" + p.path + "\"");
+    if (!target) throw ContentError(p.file, p.place, "no object at " + QuoteForMessage(p.path));
     const std::string fault = p.apply(target);
     if (!fault.empty()) throw ContentError(p.file, p.place, fault);
   }
@@ -396,6 +374,11 @@ void ObjectLoader::ResolvePending() {
   }
   _placed.clear();
   guard.done = true;
+}
+
+std::string ObjectLoader::PlaceOf(const Component& c) const {
+  auto it = _places.find(&c);
+  return it == _places.end() ? std::string() : it->second;
 }
 
 void ObjectLoader::ActivateLoaded() {

@@ -10,6 +10,7 @@
 // template fields.
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,15 @@ class Transform;
 /// Loads objects from JSON into a scene.
 class ObjectLoader {
  public:
+  /// Most entries in one authored list field.
+  static constexpr size_t kMaxListEntries = 1024;
+  /// Most objects in one template (a template is copied once per tier or effect).
+  static constexpr int kMaxTemplateObjects = 256;
+  /// Most objects in one scene file.
+  static constexpr int kMaxSceneObjects = 4096;
+  /// Most components on one object.
+  static constexpr size_t kMaxComponents = 32;
+
   ObjectLoader(Scene& scene, const ComponentRegistry& registry, TemplateLibrary& templates,
                std::set<std::string> knownTags);
 
@@ -49,6 +59,8 @@ class ObjectLoader {
   /// Reads one component's fields from `def` (tests and code-built templates).
   void ReadFields(Component& c, const nlohmann::json& def, const std::string& file,
                   const std::string& place, Object* refRoot);
+  /// The JSON place a component loaded by this loader was read from ("" if none).
+  std::string PlaceOf(const Component& c) const;
 
  private:
   struct PendingRef {
@@ -71,6 +83,9 @@ class ObjectLoader {
   std::vector<Object*> _loadedRoots;
   struct Placed { Component* component; std::string file, place; };
   std::vector<Placed> _placed;
+  std::map<const Component*, std::string> _places;
+  int _objectsBuilt = 0;
+  int _objectLimit = kMaxSceneObjects;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "engine/core/QuoteText.h"
+
 namespace engine {
 
 Vector3 MeshData::boundsMin() const {
@@ -205,7 +207,9 @@ std::string MeshRecipe::Check() const {
     if (!(sector.innerRadius >= 0)) return "innerRadius must not be negative";
     if (!(sector.outerRadius > sector.innerRadius)) return "outerRadius must exceed innerRadius";
     if (!(sector.thickness > 0)) return "thickness must be positive";
-    if (sector.segments < 1) return "arcSegments must be at least 1";
+    if (sector.segments < 1 || sector.segments > kMaxArcSegments) {
+      return "arcSegments must lie in 1…" + std::to_string(kMaxArcSegments);
+    }
     return {};
   }
   if (kind == "box") {
@@ -215,10 +219,10 @@ std::string MeshRecipe::Check() const {
   if (kind == "sphere" || kind == "cylinder") {
     if (!(radius > 0)) return "radius must be positive";
     if (kind == "cylinder" && !(height > 0)) return "height must be positive";
-    if (segments < 3) return "segments must be at least 3";
+    if (segments < 3 || segments > kMaxRoundSegments) return "segments must lie in 3…" + std::to_string(kMaxRoundSegments);
     return {};
   }
-  return "unknown mesh kind \"" + kind + "\" (sector, box, sphere or cylinder)";
+  return "unknown mesh kind " + QuoteForMessage(kind) + " (sector, box, sphere or cylinder)";
 }
 
 std::shared_ptr<const MeshData> MeshRecipe::Build() const {

@@ -60,6 +60,11 @@ MeshData Cylinder(float radius, float height, int segments = 16);
 /// An authored description of a generated mesh ("sector", "box", "sphere" or
 /// "cylinder" and its sizes), so content can give pieces their shape.
 struct MeshRecipe {
+  /// Most arc subdivisions of a sector (half a degree each round a whole ring).
+  static constexpr int kMaxArcSegments = 720;
+  /// Most subdivisions round a sphere or a cylinder.
+  static constexpr int kMaxRoundSegments = 256;
+
   std::string kind;              ///< empty: no generated mesh
   SectorShape sector;            ///< used by "sector"
   Vector3 size{1, 1, 1};         ///< used by "box"
@@ -69,7 +74,8 @@ struct MeshRecipe {
 
   /// Lists the recipe's fields under the given names (kind, startAngle, …).
   void VisitFields(FieldVisitor& v);
-  /// What is wrong with the recipe (unknown kind, a size ≤ 0), or empty.
+  /// What is wrong with the recipe (unknown kind, a size ≤ 0, too many
+  /// subdivisions), or empty.
   std::string Check() const;
   /// The mesh; equal recipes share one mesh for as long as someone holds it.
   /// Null for an empty kind or a recipe that fails Check.

@@ -40,9 +40,9 @@ void AppendHex(std::string& out, unsigned char c) {
   out += kDigits[c & 0xF];
 }
 
-}  // namespace
-
-std::string EscapeForMessage(std::string_view text, std::size_t maxBytes) {
+// Escapes `text`; with `everything` false only what could break or
+// steer the line (control bytes, C1 controls, invalid UTF-8) is escaped.
+std::string Escape(std::string_view text, std::size_t maxBytes, bool everything) {
   std::string out;
   out.reserve(text.size() < maxBytes ? text.size() + 2 : maxBytes + 8);
   std::size_t i = 0;
@@ -55,8 +55,8 @@ std::string EscapeForMessage(std::string_view text, std::size_t maxBytes) {
         case '\n': out += "\\n"; break;
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
+        case '"': out += everything ? "\\\"" : "\""; break;
+        case '\\': out += everything ? "\\\\" : "\\"; break;
         default:
           if (c < 0x20 || c == 0x7F) {
             AppendHex(out, c);
@@ -84,6 +84,12 @@ std::string EscapeForMessage(std::string_view text, std::size_t maxBytes) {
   if (i < text.size()) out += "\xE2\x80\xA6";  // …
   return out;
 }
+
+}  // namespace
+
+std::string EscapeForMessage(std::string_view text, std::size_t maxBytes) { return Escape(text, maxBytes, true); }
+
+std::string KeepToOneLine(std::string_view text, std::size_t maxBytes) { return Escape(text, maxBytes, false); }
 
 std::string QuoteForMessage(std::string_view text, std::size_t maxBytes) {
   return "\"" + EscapeForMessage(text, maxBytes) + "\"";

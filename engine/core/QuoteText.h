@@ -23,4 +23,9 @@ std::string QuoteForMessage(std::string_view text, std::size_t maxBytes = kQuote
 /// "/templates/ring/name").
 std::string EscapeForMessage(std::string_view text, std::size_t maxBytes = kQuotedTextBytes);
 
+/// A whole message kept to one harmless line: only control bytes and bytes
+/// that are not valid UTF-8 are escaped (text already escaped passes
+/// unchanged), and the message is cut after `maxBytes`.
+std::string KeepToOneLine(std::string_view text, std::size_t maxBytes);
+
 }  // namespace engine

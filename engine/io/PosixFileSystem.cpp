@@ -1,6 +1,8 @@
 #include "engine/io/PosixFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,16 +10,41 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace engine {
 
 namespace {
 
-// "<what> '<path>': <system's reason>", the shape of every failure message here.
+// "<what> "<path>": <system's reason>", the shape of every failure message here.
 FileResult Failure(FileStatus status, const std::string& what, const std::string& path, int error) {
-  std::string message = what + " '" + path + "'";
-  if (error != 0) message += std::string(": ") + std::strerror(error);
-  return {status, message};
+  FileResult result{status, what + " " + QuotePath(path), what};
+  if (error != 0) {
+    result.reason = std::strerror(error);
+    result.message += ": " + result.reason;
+  }
+  return result;
+}
+
+// What stands at a path, in the player's words.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something unknown";
+}
+
+// ""<path>" is a folder, not a regular file".
+FileResult WrongKind(const std::string& path, mode_t mode) {
+  const std::string reason = std::string(KindOf(mode)) + ", not a regular file";
+  return {FileStatus::WrongKind, QuotePath(path) + " is " + reason, reason};
+}
+
+FileResult TooLarge(const std::string& path, std::size_t maxBytes) {
+  const std::string reason = "larger than " + std::to_string(maxBytes) + " bytes";
+  return {FileStatus::TooLarge, "file " + QuotePath(path) + " is " + reason, reason};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -25,6 +52,11 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Closes on every path out, so an early return cannot leak a descriptor.
@@ -55,6 +87,7 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return EIO;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -68,29 +101,63 @@ int FsyncRetrying(int fd) {
   return 0;
 }
 
+// Follows the links at `path` to the file they lead to, which may not exist yet: a save linked into
+// another folder (a synced one, say) is replaced there, and the link stays a link.
+FileResult FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int depth = 0; depth <= PosixFileSystem::kMaxLinkDepth; ++depth) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+      const int error = errno;
+      if (error == ENOENT) return {};  // a new file, or the missing end of a link: created there
+      return Failure(FileStatus::Failed, "cannot inspect", target, error);
+    }
+    if (S_ISREG(info.st_mode)) return {};
+    if (!S_ISLNK(info.st_mode)) return WrongKind(target, info.st_mode);
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return Failure(FileStatus::Failed, "cannot read the link", target, errno);
+    if (static_cast<std::size_t>(n) >= buffer.size() || n == 0) {
+      return Failure(FileStatus::Failed, "cannot follow the link", target, ENAMETOOLONG);
+    }
+    std::string next(buffer.data(), static_cast<std::size_t>(n));
+    target = next.front() == '/' ? next : FolderOf(target) + "/" + next;
+  }
+  return Failure(FileStatus::Failed, "too many links to follow from", path, ELOOP);
+}
+
 }  // namespace
 
 FileReadResult PosixFileSystem::ReadFile(const std::string& path, std::size_t maxBytes) {
   FileReadResult out;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Looked at before it is opened: opening a device can do things, and a named pipe with no writer
+  // would wait for ever.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    out.result = WrongKind(path, info.st_mode);
+    return out;
+  }
+  // Non-blocking, so that a pipe swapped in after that look still cannot hold the open.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0) {
     const int error = errno;
     out.result = Failure(error == ENOENT ? FileStatus::NotFound : FileStatus::Failed, "cannot open", path, error);
     return out;
   }
-  struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) {
-    const int error = errno;
-    out.result = Failure(FileStatus::Failed, "cannot inspect", path, error);
+    out.result = Failure(FileStatus::Failed, "cannot inspect", path, errno);
     return out;
   }
   if (!S_ISREG(info.st_mode)) {
-    out.result = Failure(FileStatus::Failed, "not a regular file:", path, 0);
+    out.result = WrongKind(path, info.st_mode);
+    return out;
+  }
+  if (const int flags = ::fcntl(fd.Get(), F_GETFL); flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    out.result = Failure(FileStatus::Failed, "cannot read", path, errno);
     return out;
   }
   if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-    out.result = {FileStatus::TooLarge,
-                  "file '" + path + "' is larger than " + std::to_string(maxBytes) + " bytes"};
+    out.result = TooLarge(path, maxBytes);
     return out;
   }
   // The size is only a hint (the file may grow while we read), so the cap is enforced on what is read.
@@ -113,8 +180,7 @@ FileReadResult PosixFileSystem::ReadFile(const std::string& path, std::size_t ma
     total += static_cast<std::size_t>(n);
   }
   if (total > maxBytes) {
-    out.result = {FileStatus::TooLarge,
-                  "file '" + path + "' is larger than " + std::to_string(maxBytes) + " bytes"};
+    out.result = TooLarge(path, maxBytes);
     out.bytes.clear();
     return out;
   }
@@ -123,13 +189,17 @@ FileReadResult PosixFileSystem::ReadFile(const std::string& path, std::size_t ma
 }
 
 FileResult PosixFileSystem::WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  // One fixed temporary name: a crash can leave at most one stale temporary, which the next write replaces.
-  const std::string temp = path + ".tmp";
+  std::string target;
+  if (FileResult followed = FollowLinks(path, target); !followed.Ok()) return followed;
+  const std::string folder = FolderOf(target);
+  // A fresh name each time, created exclusively: O_EXCL never follows a link, so nothing planted in the
+  // folder can turn this write onto another file, and two games saving at once never share a temporary.
+  std::string temp = target + ".tmp-XXXXXX";
   {
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.Get() < 0) {
       const int error = errno;
-      return Failure(FileStatus::Failed, "cannot create", temp, error);
+      return Failure(FileStatus::Failed, "cannot create a temporary file for", target, error);
     }
     int error = WriteAll(fd.Get(), bytes.data(), bytes.size());
     const char* step = "cannot write";
@@ -146,13 +216,13 @@ FileResult PosixFileSystem::WriteFileAtomic(const std::string& path, std::span<c
       return Failure(FileStatus::Failed, step, temp, error);
     }
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    return Failure(FileStatus::Failed, "cannot replace", path, error);
+    return Failure(FileStatus::Failed, "cannot replace", target, error);
   }
+  SweepStaleTemporaries(target);
   // The rename is durable only once the folder's entry is on disk too.
-  const std::string folder = FolderOf(path);
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() < 0) {
     const int openError = errno;
@@ -163,6 +233,50 @@ FileResult PosixFileSystem::WriteFileAtomic(const std::string& path, std::span<c
   if (error != 0 && error != EINVAL && error != ENOTSUP) {
     return Failure(FileStatus::Failed, "file replaced but cannot flush its folder", folder, error);
   }
+  return {};
+}
+
+void PosixFileSystem::SweepStaleTemporaries(const std::string& target) {
+  {
+    std::lock_guard<std::mutex> lock(_sweptMutex);
+    if (!_swept.insert(target).second) return;
+  }
+  const std::string name = NameOf(target);
+  const std::string prefix = name + ".tmp-";
+  const std::size_t uniqueLength = prefix.size() + 6;  // the six characters mkostemp puts in
+  Descriptor dirFd(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.Get() < 0) return;
+  const int listFd = ::fcntl(dirFd.Get(), F_DUPFD_CLOEXEC, 0);
+  DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+  if (dir == nullptr) {
+    if (listFd >= 0) ::close(listFd);
+    return;
+  }
+  const std::time_t staleBefore = std::time(nullptr) - kStaleTemporarySeconds;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string candidate = entry->d_name;
+    // The fixed name older builds used counts too.
+    const bool ours = (candidate.size() == uniqueLength && candidate.starts_with(prefix)) || candidate == name + ".tmp";
+    if (!ours) continue;
+    struct stat info {};
+    if (::fstatat(dirFd.Get(), candidate.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Only our own plain files: a link or anything else at such a name is left where it is.
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_mtime >= staleBefore) continue;
+    stale.push_back(candidate);
+  }
+  ::closedir(dir);
+  for (const std::string& leftover : stale) ::unlinkat(dirFd.Get(), leftover.c_str(), 0);
+}
+
+FileResult PosixFileSystem::CheckFileKind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT) return {};  // nothing there yet: the first save makes it
+    return Failure(FileStatus::Failed, "cannot inspect", path, error);
+  }
+  if (!S_ISREG(info.st_mode)) return WrongKind(path, info.st_mode);
   return {};
 }
 
@@ -193,7 +307,7 @@ FileResult PosixFileSystem::MoveAside(const std::string& path, std::string& kept
 }
 
 FileResult PosixFileSystem::CreateFolders(const std::string& path) {
-  if (path.empty()) return {FileStatus::Failed, "cannot create a folder with an empty path"};
+  if (path.empty()) return {FileStatus::Failed, "cannot create a folder with an empty path", "no folder given"};
   std::size_t pos = 0;
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);

@@ -39,7 +39,7 @@ SaveFolder ResolveSaveFolder(FileSystem& files, const SaveFolderInputs& inputs, 
   folder.path = SaveFolderPath(inputs, appName);
   if (folder.path.empty()) {
     folder.result = {FileStatus::Failed,
-                     "no save folder: give --save-dir, or set XDG_DATA_HOME (absolute) or HOME"};
+                     "no save folder: give --save-dir, or set XDG_DATA_HOME (absolute) or HOME", "no save folder"};
     return folder;
   }
   folder.result = files.CreateFolders(folder.path);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/QuoteText.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderList.h"
 #include "engine/ui/Button.h"
@@ -231,7 +232,8 @@ void HudRenderer::AddImage(const Image& image, PixelRect r, const Color& c, floa
       // A picture the atlas lacks is reported once and left out, rather
       // than drawn as a blank square.
       if (_missing.insert(image.sprite).second) {
-        spdlog::warn("[render] no picture \"{}\" for {}", image.sprite, image.gameObject().name());
+        spdlog::warn("[render] no picture {} for {}", QuoteForMessage(image.sprite),
+                     QuoteForMessage(image.gameObject().name()));
       }
       return;
     }
@@ -325,9 +327,9 @@ void HudRenderer::AddText(const Text& text, const PixelRect& r, float scale, con
   const Color shade{0, 0, 0, 0.35f * color.a};
   // Light text gets a thin dark rim as well, so it reads on the light skies
   // of some themes as well as on the dark ones.
-  const bool light = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b > 0.6f;
+  const bool light = HasRim(color);
   const float rim = std::max(1.5f, shadow * 0.6f);
-  const Color rimShade{0.05f, 0.07f, 0.1f, 0.8f * color.a};
+  const Color rimShade{kRimShade.r, kRimShade.g, kRimShade.b, kRimShade.a * color.a};
   constexpr float kRimDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
                                           {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
   for (auto [a, b] : _lines) {

@@ -60,6 +60,11 @@ class HudRenderer {
 
   /// The tint a button's state lays over what lies inside it (white: none).
   static Color StateTint(const ScreenRect& rect);
+  /// Whether text of this colour is drawn with the dark rim (light text is,
+  /// so it reads on light skies and light pieces as well as on dark ones).
+  static bool HasRim(const Color& text) { return 0.299f * text.r + 0.587f * text.g + 0.114f * text.b > 0.6f; }
+  /// The rim's shade for fully opaque text (its alpha scales with the text's).
+  static constexpr Color kRimShade{0.05f, 0.07f, 0.1f, 0.8f};
 
  private:
   enum Sampler : int { kFont = 0, kIcons = 1 };

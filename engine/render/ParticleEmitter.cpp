@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/QuoteText.h"
+
 namespace engine {
 
 namespace {
@@ -97,14 +99,23 @@ std::string ParticleEmitter::CheckAuthored() const {
   Shape s;
   Align a;
   if (!_shapeName.empty() && !ShapeFromName(_shapeName, s)) {
-    return "ParticleEmitter shape \"" + _shapeName + "\" is not soft, disc, square or ring";
+    return "ParticleEmitter shape " + QuoteForMessage(_shapeName) + " is not soft, disc, square or ring";
   }
   if (!_alignName.empty() && !AlignFromName(_alignName, a)) {
-    return "ParticleEmitter align \"" + _alignName + "\" is not camera or flat";
+    return "ParticleEmitter align " + QuoteForMessage(_alignName) + " is not camera or flat";
   }
   if (startLifetime <= 0) return "ParticleEmitter startLifetime must be above 0";
-  if (maxParticles < 1) return "ParticleEmitter maxParticles must be at least 1";
+  if (maxParticles < 1 || maxParticles > kMaxParticles) {
+    return "ParticleEmitter maxParticles must lie in 1…" + std::to_string(kMaxParticles);
+  }
   if (rate < 0 || burst < 0) return "ParticleEmitter rate and burst cannot be negative";
+  // Particles beyond maxParticles are never made, but the count of those
+  // asked for must stay a sane number too.
+  if (burst > kMaxParticles) return "ParticleEmitter burst must be at most " + std::to_string(kMaxParticles);
+  if (rate > kMaxRate) return "ParticleEmitter rate must be at most " + std::to_string(static_cast<int>(kMaxRate)) + " a second";
+  if (rateMultiplier < 0 || rateMultiplier > kMaxRateMultiplier) {
+    return "ParticleEmitter rateMultiplier must lie in 0…" + std::to_string(static_cast<int>(kMaxRateMultiplier));
+  }
   if (variation < 0 || variation > 1) return "ParticleEmitter variation must lie in 0…1";
   return {};
 }

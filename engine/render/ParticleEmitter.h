@@ -122,6 +122,12 @@ class ParticleEmitter : public ComponentT<ParticleEmitter, Renderer> {
   bool additive = false;
   /// At most this many particles live at once.
   int maxParticles = 256;
+  /// The most any emitter may keep alive, and the largest burst.
+  static constexpr int kMaxParticles = 10000;
+  /// The highest authored emission rate, particles a second.
+  static constexpr float kMaxRate = 10000;
+  /// The highest authored rate multiplier (the game raises it to 200 in super speed).
+  static constexpr float kMaxRateMultiplier = 1000;
   /// Where particles live once emitted: null for the world (they stay where
   /// they were made); the emitter's own object to travel with it; or
   /// another object (splashes on the tower turn with the tower).

@@ -16,6 +16,11 @@ void TrailRenderer::VisitFields(FieldVisitor& v) {
   v.Field("visible", visible);
 }
 
+std::string TrailRenderer::CheckAuthored() const {
+  if (maxPoints > kMaxPoints) return "TrailRenderer maxPoints must be at most " + std::to_string(kMaxPoints);
+  return {};
+}
+
 void TrailRenderer::Awake() { _points.items.reserve(static_cast<size_t>(std::max(maxPoints, 2))); }
 
 void TrailRenderer::OnEnable() {

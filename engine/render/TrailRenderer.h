@@ -45,6 +45,8 @@ class TrailRenderer : public ComponentT<TrailRenderer, Renderer> {
   float minVertexDistance = 0.03f;
   /// At most this many points (the oldest go first).
   int maxPoints = 64;
+  /// The most points a trail may keep.
+  static constexpr int kMaxPoints = 4096;
   /// Adds light instead of covering what lies behind.
   bool additive = false;
 
@@ -60,6 +62,7 @@ class TrailRenderer : public ComponentT<TrailRenderer, Renderer> {
 
   // --- Life cycle ---------------------------------------------------------------
   void VisitFields(FieldVisitor& v) override;
+  std::string CheckAuthored() const override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

@@ -1,10 +1,12 @@
 #include "gyrel/content/ControlBindings.h"
 
+#include <charconv>
 #include <functional>
 #include <map>
 
 #include "engine/content/ContentError.h"
 #include "engine/core/Object.h"
+#include "engine/core/QuoteText.h"
 #include "engine/ui/Button.h"
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/ui/UIController.h"
@@ -13,10 +15,11 @@ namespace gyrel {
 
 namespace {
 
+// The object's path of names from the scene root, each escaped and cut.
 std::string PathOf(const engine::Object& o) {
-  std::string path = o.name();
+  std::string path = engine::EscapeForMessage(o.name(), 64);
   for (const engine::Transform* p = o.transform().parent(); p; p = p->parent()) {
-    path = p->object().name() + "/" + path;
+    path = engine::EscapeForMessage(p->object().name(), 64) + "/" + path;
   }
   return path;
 }
@@ -31,17 +34,24 @@ void BindTree(engine::Object& o, const std::map<std::string, std::function<void(
         button->handlers.push_back(it->second);
         continue;
       }
-      // A skin button passes its own index.
+      // A skin button passes its own index, which must name one of the
+      // panel's buttons (and so, one per skin, a skin).
       const std::string skin = "UIController.SkinButton:";
       if (name.rfind(skin, 0) == 0) {
-        try {
-          const int index = std::stoi(name.substr(skin.size()));
+        const char* first = name.data() + skin.size();
+        const char* last = name.data() + name.size();
+        int index = -1;
+        const auto [end, error] = std::from_chars(first, last, index);
+        if (error == std::errc() && end == last && first != last && index >= 0 &&
+            static_cast<size_t>(index) < ui.ballSkinRectTransforms.size()) {
           button->handlers.push_back([&ui, index] { ui.SkinButton(index); });
           continue;
-        } catch (...) {
         }
+        throw engine::ContentError(file, PathOf(o),
+                                   "no skin button " + engine::QuoteForMessage(name.substr(skin.size())) + " (0…" +
+                                       std::to_string(static_cast<int>(ui.ballSkinRectTransforms.size()) - 1) + ")");
       }
-      throw engine::ContentError(file, PathOf(o), "no control may run \"" + name + "\"");
+      throw engine::ContentError(file, PathOf(o), "no control may run " + engine::QuoteForMessage(name));
     }
   }
   for (engine::Transform* child : o.transform().children()) BindTree(child->object(), ops, ui, file);

@@ -1,10 +1,14 @@
 #include "gyrel/content/GameContent.h"
 
+#include <cmath>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "engine/content/ContentError.h"
+#include "engine/content/ContentJson.h"
 #include "engine/content/ObjectLoader.h"
+#include "engine/core/QuoteText.h"
 #include "engine/core/Scene.h"
 #include "engine/io/FileSystem.h"
 #include "engine/ui/Button.h"
@@ -36,6 +40,7 @@
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
 #include "gyrel/view/ui/UIController.h"
+#include "gyrel/view/ui/SaveNotice.h"
 #include "gyrel/view/ui/GyrelRenderer.h"
 #include "gyrel/view/diagnostics/DeveloperOverlay.h"
 #include "gyrel/view/diagnostics/FpsCounterComponent.h"
@@ -54,13 +59,23 @@ constexpr size_t kMaxContentBytes = 8u << 20;
 json ReadJson(engine::FileSystem& files, const std::string& path) {
   engine::FileReadResult r = files.ReadFile(path, kMaxContentBytes);
   if (!r.result.Ok()) throw ContentError(path, "", r.result.message.empty() ? "cannot be read" : r.result.message);
-  try {
-    return json::parse(r.bytes.begin(), r.bytes.end());
-  } catch (const json::parse_error& e) {
-    // nlohmann's message carries the line and column of the fault.
-    std::string what = e.what();
-    const auto cut = what.find("parse error");
-    throw ContentError(path, "", "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut)));
+  return engine::ParseContentJson(r.bytes, path);
+}
+
+// The most entries each authored list may hold: far above what the game
+// needs, low enough that no file can make loading or play run away.
+constexpr size_t kMaxLevels = 10000;
+constexpr size_t kMaxTiersPerLevel = 5000;  // the longest towers the benchmarks build are 2,000 tiers
+constexpr size_t kMaxTemplatesPerKind = 256;
+constexpr size_t kMaxSkins = 64;
+constexpr size_t kMaxThemes = 256;
+constexpr size_t kMaxTemplates = 256;
+
+// Refuses a list (or object) of more than `most` entries.
+void AtMost(const json& list, size_t most, const std::string& file, const std::string& at, const char* what) {
+  if (list.size() > most) {
+    throw ContentError(file, at, std::to_string(list.size()) + " " + what + "; at most " + std::to_string(most) +
+                                     " are allowed");
   }
 }
 
@@ -77,16 +92,10 @@ class Reader {
     }
   }
   void Int(const char* key, int& v) const {
-    if (auto it = _j.find(key); it != _j.end()) {
-      if (!it->is_number_integer()) throw ContentError(_file, At(key), "expected a whole number");
-      v = it->get<int>();
-    }
+    if (auto it = _j.find(key); it != _j.end()) v = engine::ContentInt(*it, _file, At(key));
   }
   void Float(const char* key, float& v) const {
-    if (auto it = _j.find(key); it != _j.end()) {
-      if (!it->is_number()) throw ContentError(_file, At(key), "expected a number");
-      v = it->get<float>();
-    }
+    if (auto it = _j.find(key); it != _j.end()) v = engine::ContentFloat(*it, _file, At(key));
   }
   void String(const char* key, std::string& v) const {
     if (auto it = _j.find(key); it != _j.end()) {
@@ -108,19 +117,11 @@ class Reader {
     auto it = _j.find(key);
     return it == _j.end() ? nullptr : &*it;
   }
-  std::string At(const std::string& key) const { return _place + "/" + key; }
+  std::string At(std::string_view key) const { return engine::ContentPlace(_place, key); }
 
  private:
   engine::Color ParseColour(const json& c, const std::string& at) const {
-    if (c.is_string()) {
-      const std::string s = c.get<std::string>();
-      if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-          s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-        auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
-        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
-      }
-    }
-    throw ContentError(_file, at, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    return engine::ContentColor(c, _file, at, false);
   }
   const json& _j;
   std::string _file, _place;
@@ -213,6 +214,7 @@ void LoadLevels(const std::string& file, const json& doc, LevelConfig& out) {
   const json* levels = r.Find("levels");
   if (!levels || !levels->is_array()) throw ContentError(file, "/levels", "expected an array of levels");
   if (levels->empty()) throw ContentError(file, "/levels", "the level list needs at least one level");
+  AtMost(*levels, kMaxLevels, file, "/levels", "levels");
   for (size_t i = 0; i < levels->size(); ++i) {
     const std::string at = "/levels/" + std::to_string(i);
     Reader lr((*levels)[i], file, at);
@@ -221,6 +223,7 @@ void LoadLevels(const std::string& file, const json& doc, LevelConfig& out) {
     lr.String("levelName", level.levelName);
     const json* path = lr.Find("GyrelPath");
     if (!path || !path->is_array() || path->empty()) throw ContentError(file, at + "/GyrelPath", "a level needs a list of tier kinds");
+    AtMost(*path, kMaxTiersPerLevel, file, at + "/GyrelPath", "tiers in one level");
     for (size_t k = 0; k < path->size(); ++k) {
       const json& kind = (*path)[k];
       auto parsed = kind.is_string() ? GyrelEnumFromName(kind.get<std::string>()) : std::nullopt;
@@ -234,9 +237,37 @@ void LoadLevels(const std::string& file, const json& doc, LevelConfig& out) {
   }
 }
 
+// The distance between tiers, which their poles are built to span.
+void ReadTierSpacing(const std::string& file, const json& doc, TierShape& shape) {
+  Reader r(doc, file, "");
+  r.Float("spacing", shape.spacing);
+  if (!(shape.spacing > 0)) throw ContentError(file, "/spacing", "the tiers need a positive spacing");
+}
+
+// A length as an author wrote it ("5", "4.5").
+std::string Length(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// The place of the game controller's tier spacing in the scene file.
+std::string MarginPlace(const json& sceneDoc) {
+  const json& objs = sceneDoc["objects"];
+  for (size_t i = 0; i < objs.size(); ++i) {
+    const json& comps = objs[i].value("components", json::array());
+    for (size_t k = 0; k < comps.size(); ++k) {
+      if (comps[k].value("type", "") == GameController::kTypeName) {
+        return "/objects/" + std::to_string(i) + "/components/" + std::to_string(k) + "/_gyrelMargin";
+      }
+    }
+  }
+  return "/objects";
+}
+
 void LoadTiers(const std::string& file, const json& doc, TierBuilder& builder, GyrelConfig& out) {
   Reader r(doc, file, "");
-  r.Only({"StartGroup", "Easy", "Normal", "Hard", "VeryHard", "Insane", "Joker"});
+  r.Only({"spacing", "StartGroup", "Easy", "Normal", "Hard", "VeryHard", "Insane", "Joker"});
   const std::pair<const char*, GyrelConfig::TemplateList*> groups[] = {
       {"StartGroup", &out.StartGroup}, {"Easy", &out.Easy},         {"Normal", &out.Normal},
       {"Hard", &out.Hard},             {"VeryHard", &out.VeryHard}, {"Insane", &out.Insane},
@@ -245,6 +276,7 @@ void LoadTiers(const std::string& file, const json& doc, TierBuilder& builder, G
     const json* tiers = r.Find(key);
     if (!tiers) continue;
     if (!tiers->is_array()) throw ContentError(file, std::string("/") + key, "expected an array of tiers");
+    AtMost(*tiers, kMaxTemplatesPerKind, file, std::string("/") + key, "tiers of one kind");
     for (size_t i = 0; i < tiers->size(); ++i) {
       list->push_back(&builder.Build((*tiers)[i], file, std::string("/") + key + "/" + std::to_string(i)));
     }
@@ -285,6 +317,7 @@ void LoadSkins(const std::string& file, const json& doc, std::vector<BallSkinAss
   r.Only({"skins"});
   const json* skins = r.Find("skins");
   if (!skins || !skins->is_array() || skins->empty()) throw ContentError(file, "/skins", "the skin list needs at least one skin");
+  AtMost(*skins, kMaxSkins, file, "/skins", "skins");
   for (size_t i = 0; i < skins->size(); ++i) {
     const std::string at = "/skins/" + std::to_string(i);
     Reader sr((*skins)[i], file, at);
@@ -317,6 +350,7 @@ void LoadThemes(const std::string& file, const json& doc, std::vector<ColorTheme
   r.Only({"themes"});
   const json* themes = r.Find("themes");
   if (!themes || !themes->is_array() || themes->empty()) throw ContentError(file, "/themes", "the theme list needs at least one theme");
+  AtMost(*themes, kMaxThemes, file, "/themes", "themes");
   for (size_t i = 0; i < themes->size(); ++i) {
     Reader tr((*themes)[i], file, "/themes/" + std::to_string(i));
     tr.Only({"name", "wallColor", "obstacleColor", "breakableColor", "boostColor", "tunnelColor", "backgroundColor"});
@@ -358,6 +392,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<BallController>();
   registry.Register<TimeSlow>();
   registry.Register<UIController>();
+  registry.Register<SaveNotice>();
   registry.Register<BallMaterialApplier>();
   registry.Register<GyrelMaterialApplier>();
   registry.Register<GyrelRenderer>();
@@ -417,13 +452,16 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
     r.Only({"templates"});
     const json* list = r.Find("templates");
     if (!list || !list->is_object()) throw ContentError(templates, "/templates", "expected an object of named templates");
+    AtMost(*list, kMaxTemplates, templates, "/templates", "templates");
     for (auto it = list->begin(); it != list->end(); ++it) {
-      loader.LoadTemplate(it.key(), it.value(), templates, "/templates/" + it.key());
+      loader.LoadTemplate(it.key(), it.value(), templates, engine::ContentPlace("/templates", it.key()));
     }
   }
-  TierBuilder builder(scene, loader, content.tierShape);
   const std::string tiers = dir + "/tiers.json";
-  LoadTiers(tiers, ReadJson(files, tiers), builder, content.tiers);
+  const json tiersDoc = ReadJson(files, tiers);
+  ReadTierSpacing(tiers, tiersDoc, content.tierShape);
+  TierBuilder builder(scene, loader, content.tierShape);
+  LoadTiers(tiers, tiersDoc, builder, content.tiers);
 }
 
 void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
@@ -445,19 +483,41 @@ void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Sc
   root->LevelConfig = &content.levels;
   root->AdmobConfig = &content.admob;
   root->Settings = &content.settings;
-  if (auto* gc = FindComponent<GameController>(scene, roots)) gc->privacyUrl = content.settings.privacyUrl;
+  if (auto* gc = FindComponent<GameController>(scene, roots)) {
+    gc->privacyUrl = content.settings.privacyUrl;
+    // The tiers' poles were built for one spacing; a tower stacked at another
+    // would show its pole broken or poking through the tiers.
+    if (std::abs(gc->_gyrelMargin - content.tierShape.spacing) > 1e-4f) {
+      throw ContentError(file, MarginPlace(doc),
+                         "the tower stacks its tiers " + Length(gc->_gyrelMargin) +
+                             " apart but tiers.json /spacing builds them for " +
+                             Length(content.tierShape.spacing));
+    }
+  }
   if (auto* skins = FindComponent<BallMaterialApplier>(scene, roots)) skins->ballSkins = content.skins;
   // Each skin's button shows a ball drawn in that skin's colours (only where
   // something draws the UI).
   if (auto* icons = scene.GetService<engine::IconAtlas>()) {
-    for (const BallSkinAsset& s : content.skins) {
-      if (!s.icon.empty()) icons->AddBall(s.icon, s.ballColor, s.trailColor, s.flareColors[1]);
+    for (size_t i = 0; i < content.skins.size(); ++i) {
+      const BallSkinAsset& s = content.skins[i];
+      if (!s.icon.empty() && !icons->AddBall(s.icon, s.ballColor, s.trailColor, s.flareColors[1])) {
+        throw ContentError(dir + "/skins.json", "/skins/" + std::to_string(i) + "/icon",
+                           "the picture atlas has no room left for this skin's picture");
+      }
     }
   }
   if (auto* themes = FindComponent<GyrelMaterialApplier>(scene, roots)) themes->themes = content.themes;
   auto* game = FindComponent<GameController>(scene, roots);
   auto* ui = FindComponent<UIController>(scene, roots);
   if (!game || !ui) throw ContentError(file, "/objects", "the scene needs a GameController and a UIController");
+  // The skins panel shows skin i on button i, and refreshes as many buttons
+  // as there are skins: one button per skin, no more and no fewer.
+  if (ui->ballSkinRectTransforms.size() != content.skins.size()) {
+    throw ContentError(file, loader.PlaceOf(*ui) + "/ballSkinRectTransforms",
+                       std::to_string(ui->ballSkinRectTransforms.size()) + " skin buttons for " +
+                           std::to_string(content.skins.size()) +
+                           " skins in skins.json; the skins panel needs one button per skin");
+  }
   BindControls(roots, *game, *ui, file);
   loader.ActivateLoaded();
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/content/ContentError.h"
+#include "engine/content/ContentJson.h"
 #include "engine/content/ObjectLoader.h"
+#include "engine/core/QuoteText.h"
 #include "engine/core/MeshData.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -45,12 +47,15 @@ const KindInfo* FindKind(const std::string& name) {
   return nullptr;
 }
 
+// Most pieces in one tier: each is a body and a debris template of its own.
+constexpr size_t kMaxPieces = 72;
+
 float Number(const json& def, const char* key, const std::string& file, const std::string& place) {
   auto it = def.find(key);
   if (it == def.end() || !it->is_number()) {
     throw ContentError(file, place + "/" + key, std::string("expected a number of degrees"));
   }
-  return it->get<float>();
+  return engine::ContentFloat(*it, file, place + "/" + key);
 }
 
 }  // namespace
@@ -72,10 +77,10 @@ void TierBuilder::AddPole(engine::Object& tier) {
   // the stacked tiers make one pole; it only shows, it touches nothing.
   if (!_pole) {
     _pole = std::make_shared<const engine::MeshData>(
-        engine::mesh::Cylinder(_shape.poleRadius, _shape.poleHeight, 24));
+        engine::mesh::Cylinder(_shape.poleRadius, _shape.spacing, 24));
   }
   engine::Object& pole = _scene.CreateTemplate("Pole", &tier.transform());
-  pole.transform().SetLocalPosition({0, -0.5f * _shape.poleHeight, 0});
+  pole.transform().SetLocalPosition({0, -0.5f * _shape.spacing, 0});
   pole.AddComponent<engine::MeshRenderer>(_pole, GyrelMaterialApplier::kTunnelMaterial);
 }
 
@@ -89,6 +94,10 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
   auto pieces = def.find("pieces");
   if (pieces == def.end() || !pieces->is_array() || pieces->empty()) {
     throw ContentError(file, place + "/pieces", "a tier needs a list of pieces");
+  }
+  if (pieces->size() > kMaxPieces) {
+    throw ContentError(file, place + "/pieces", std::to_string(pieces->size()) + " pieces; a tier has at most " +
+                                                    std::to_string(kMaxPieces));
   }
   engine::Object& tier = _scene.CreateTemplate(name->get<std::string>());
   AddPole(tier);
@@ -104,8 +113,8 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
     const KindInfo* kind = FindKind(kindName->get<std::string>());
     if (!kind) {
       throw ContentError(file, at + "/kind",
-                         "unknown piece kind \"" + kindName->get<std::string>() +
-                             "\" (wall, breakable, obstacle, boost or gap)");
+                         "unknown piece kind " + engine::QuoteForMessage(kindName->get<std::string>()) +
+                             " (wall, breakable, obstacle, boost or gap)");
     }
     const float from = Number(p, "from", file, at);
     const float sweep = Number(p, "sweep", file, at);

@@ -37,8 +37,9 @@ struct TierShape {
   int debrisLayer = 9;
   /// Seconds a piece's debris lives.
   float debrisLifetime = 1.2f;
-  /// Height of the pole's stretch under each tier (the tiers' spacing).
-  float poleHeight = 3.0f;
+  /// The distance between neighbouring tiers' surfaces, which each tier's
+  /// pole spans. Authored in tiers.json; the tower's `_gyrelMargin` must match.
+  float spacing = 5.0f;
 };
 
 /// Builds tier templates into a scene.

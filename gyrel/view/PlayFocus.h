@@ -1,17 +1,41 @@
 #pragma once
-// Where the play is: the height of the ball, which the game controller
-// updates every frame. Parts of the tower far from it are out of sight and
-// out of reach, so they may put off work that nobody can see.
+// Where the play is and what the player sees: the height of the ball, which
+// the game controller updates every frame, and the main camera's view. A part
+// of the tower that the ball cannot reach and the camera cannot see may put
+// off work that nobody would notice; anything on screen must stay exact.
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class Object;
+class Scene;
+}  // namespace engine
 
 namespace gyrel {
 
-/// The height around which the tower must be exact.
-struct PlayFocus {
+/// The parts of the tower that must be exact this frame.
+class PlayFocus {
+ public:
   /// World height of the ball.
   float y = 0;
-  /// Tower parts further than this above or below it are out of sight.
+  /// Tower parts closer than this above or below the ball stay exact: the
+  /// ball may touch them.
   float range = 15;
-  bool Far(float worldY) const { return worldY > y + range || worldY < y - range; }
+
+  /// Whether a tower part within `radius` of `centre` is out of the ball's
+  /// reach and out of the main camera's sight. Without a main camera only the
+  /// reach counts.
+  bool OutOfSight(engine::Scene& scene, const engine::Vector3& centre, float radius);
+
+ private:
+  // The camera's view planes, looked up once a frame.
+  void LookThroughCamera(engine::Scene& scene);
+
+  long _sightFrame = -1;
+  const engine::Object* _camera = nullptr;
+  bool _hasSight = false;
+  glm::vec4 _planes[6]{};
+  float _sightBottom = 0, _sightTop = 0;
 };
 
 }  // namespace gyrel

@@ -50,7 +50,7 @@ bool LocalNotificationManager::Initialize(const InitOptions& /*options*/) {
   g_free(version);
   g_free(spec);
   if (!reached) {
-    spdlog::warn("[notifications] no desktop notification service answers; reminders are off this run");
+    spdlog::info("[notifications] no desktop notification service answers; reminders are off this run");
     return false;
   }
   _initialized = true;

@@ -146,18 +146,30 @@ TEST_F(AudioControlTest, WithSoundOffNothingStartsAndTheFireLoopKeepsItsState) {
   EXPECT_EQ(fire->source().volume(), 0.0f);
   EXPECT_EQ(Peak(Render(12000)), 0.0f);
 
-  // A loop that is on stays on while the switch is off, and does not fade.
-  control->soundOn = true;
+}
+
+TEST_F(AudioControlTest, AStopWhileMutedStillStopsTheFireLoop) {
+  // Super speed starts with the sound on; the player mutes (the UI turns the
+  // group off alongside the switch); super speed ends while muted.
   control->PlayFireLoop();
+  control->TurnOffVolume();
   control->soundOn = false;
   control->StopFireLoop();
-  EXPECT_TRUE(control->fireLoopOn);
-  for (int frame = 0; frame < 5; ++frame) Frame();
-  EXPECT_FLOAT_EQ(fire->source().volume(), 0.7f);
-  // Silent only through the mixer, as the UI turns it off alongside the switch.
-  control->TurnOffVolume();
+  EXPECT_FALSE(control->fireLoopOn);
+  for (int frame = 0; frame < 28; ++frame) Frame();
+  EXPECT_EQ(fire->source().volume(), 0.0f) << "the fade runs while muted";
   Render(kFrameFrames);
   EXPECT_EQ(Peak(Render(kFrameFrames)), 0.0f);
+
+  // Unmuted, the loop stays silent until super speed comes back.
+  control->TurnOnVolume();
+  control->soundOn = true;
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  Render(kFrameFrames);
+  EXPECT_EQ(Peak(Render(kFrameFrames)), 0.0f);
+  control->PlayFireLoop();
+  Render(kFrameFrames);
+  EXPECT_NEAR(Render(kFrameFrames)[400], 0.35f, 1e-5f);
 }
 
 TEST(AudioControlWithoutSound, RunsSilentlyWithoutAnAudioSystem) {

@@ -71,6 +71,10 @@ TEST(CommandLine, BrokenContentIsRefusedWithOneLineAndExitCodeTwo) {
        "levels.json: /levels/2/GyrelPath/1: unknown tier kind"},
       {"tiers.json", [](auto& j) { j["StartGroup"] = nlohmann::json::array(); },
        "tiers.json: /StartGroup: the start group needs at least one tier"},
+      {"tiers.json", [](auto& j) { j["spacing"] = 0; }, "tiers.json: /spacing: the tiers need a positive spacing"},
+      {"scene.json", [](auto& j) { j["objects"][1]["components"][0]["_gyrelMargin"] = 3; },
+       "scene.json: /objects/1/components/0/_gyrelMargin: the tower stacks its tiers 3 apart but "
+       "tiers.json /spacing builds them for 5"},
       {"scene.json", [](auto& j) { j["objects"][1]["components"][0]["_ball"] = "Nowhere"; },
        "scene.json: /objects/1/components/0/_ball: no object at \"Nowhere\""},
       {"scene.json", [](auto& j) { j["objects"][3]["tag"] = "Finish"; },

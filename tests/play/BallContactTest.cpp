@@ -116,20 +116,26 @@ TEST(BallContact, InSuperSpeedABreakableIsSmashedAndTheFallGoesOnWithTheCollider
   EXPECT_GE(ball._rigidbody->velocity().y, -cap - 9.81f * 0.02f - 1e-3f);
   EXPECT_TRUE(game.Events("bounce").empty());
 
-  // The collider comes back 0.3 s of game time later; the tiers passed in
-  // between (the smashed one and the next) do not count.
+  // The collider comes back 0.3 s of game time later; the smashed tier's
+  // "Score" volume, passed in between, does not count.
   double backAt = -1;
+  float yBack = 0;
   for (int i = 0; i < 600 && backAt < 0; ++i) {
     game.Frame();
-    if (ball._collider->enabled()) backAt = game.time().time();
+    if (ball._collider->enabled()) {
+      backAt = game.time().time();
+      yBack = game.ballPosition().y;
+    }
   }
   ASSERT_GE(backAt, 0);
   EXPECT_NEAR(backAt - smashedAt, 0.3, 0.03);
+  ASSERT_LT(yBack, TierTop(game, 3) - 0.5f) << "the ball was past the smashed tier's volume";
+  ASSERT_GT(yBack, TierTop(game, 4)) << "and not yet at the next tier";
   ASSERT_FALSE(game.RunUntil("bounce").is_null());
-  EXPECT_EQ(Points(game), (std::vector<int>{5, 10, 25, 50}));
-  ASSERT_EQ(scoredAt.size(), 4u);
-  EXPECT_LT(scoredAt[3], TierTop(game, 5));  // the 50 is the sixth tier's, not the smashed one's
-  EXPECT_EQ(ball._score, 5 + 10 + 25 + 100 + 50 + 100);
+  EXPECT_EQ(Points(game), (std::vector<int>{5, 10, 25, 50, 50}));
+  ASSERT_EQ(scoredAt.size(), 5u);
+  EXPECT_LT(scoredAt[3], TierTop(game, 4));  // the first 50 is the fifth tier's, not the smashed one's
+  EXPECT_EQ(ball._score, 5 + 10 + 25 + 100 + 50 + 50 + 100);
   const auto smashes = game.Events("smash");
   ASSERT_EQ(smashes.size(), 2u);
   EXPECT_EQ(smashes[1]["tag"], "Untagged");  // the wall: super speed ends in a bounce

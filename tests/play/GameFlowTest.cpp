@@ -155,12 +155,14 @@ TEST(GameFlow, ProgressIsZeroRightAfterEveryAssemblyAndOneLevelWithTheEndObject)
 }
 
 TEST(GameFlow, TheEndObjectIsArmedInTheFirstFrameUnderFortyUnitsAndStaysArmedUntilTheNextAssembly) {
-  // Fifteen tiers three apart: the end lies 46 below the ball's start.
+  // Fifteen tiers: the end lies one spacing under the last, well over 40
+  // below the ball's start.
   Game game(TowerGame(15));
   game.Start();
   GameController& gc = game.controller();
   engine::Object& end = *gc.endCollider;
-  ASSERT_FLOAT_EQ(BallController::kStartPosition.y - EndY(game), 46);
+  ASSERT_FLOAT_EQ(BallController::kStartPosition.y - EndY(game), 1 + 15 * gc._gyrelMargin);
+  ASSERT_GT(BallController::kStartPosition.y - EndY(game), 45);
   EXPECT_FALSE(end.activeSelf());
 
   HoldTimeScale(game, 0);

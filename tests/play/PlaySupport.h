@@ -220,7 +220,9 @@ inline std::function<void(const ContentCopy&)> TestTower(int tiers, bool letGo =
                                                          const json& obstacleMotion = nullptr) {
   return [=](const ContentCopy& c) {
     c.Edit("tiers.json", [&](json& groups) {
-      for (auto& [kind, list] : groups.items()) list = json::array({TestTier(obstacleMotion)});
+      for (auto& [kind, list] : groups.items()) {
+        if (list.is_array()) list = json::array({TestTier(obstacleMotion)});  // not the spacing
+      }
     });
     c.Edit("levels.json", [&](json& levels) {
       json path = json::array({"Start"});

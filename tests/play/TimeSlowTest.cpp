@@ -183,3 +183,42 @@ TEST(TimeSlow, WhilePausedEveryRequestIsIgnoredAndASecondBlastRestartsTheTimer) 
   EXPECT_FALSE(ts.timeSlowActive());
   EXPECT_EQ(ts.slowTimer(), 0.0f);
 }
+
+TEST(TimeSlow, ABlastWithTheFingerUpHandsTheGameBackToTheLetGoScale) {
+  struct Case {
+    const char* name;
+    std::vector<Under> kinds;
+  };
+  // Each ends on a wall, where the ball bounces on and asks for nothing more.
+  const Case cases[] = {
+      {"a boost blasts through the tiers under it", {Under::Boost, Under::Obstacle, Under::Wall, Under::Wall}},
+      {"a smash in super speed", {Under::Gap, Under::Gap, Under::Gap, Under::Breakable, Under::Wall, Under::Wall}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game(TowerGame(8, true));
+    game.Start();
+    Arrange(game, c.kinds);
+    game.Frames(5);
+    // One tap: the start's near-freeze ends, and the finger stays up.
+    game.Frame(Press(500, 700));
+    game.Frame(Release(500, 700));
+    TimeSlow& ts = game.timeSlow();
+    ASSERT_TRUE(ts.timeSlowActive());
+    // Until the ball lands on the wall after its blasts, noting how slow it got.
+    float lowest = 1;
+    for (int i = 0; i < 2400 && game.Events("bounce").empty(); ++i) {
+      game.Frame();
+      lowest = std::min(lowest, game.time().timeScale());
+    }
+    ASSERT_FALSE(game.Events("blast").empty());
+    ASSERT_FALSE(game.Events("bounce").empty());
+    // Every blast is over; 5 real seconds later the let-go slow motion rules again.
+    game.Frames(300);
+    EXPECT_LT(lowest, ts.letGoTimeScale) << "the blast's slow-down was in force";
+    EXPECT_TRUE(ts.timeSlowActive());
+    EXPECT_EQ(ts.targetTimeScale(), ts.letGoTimeScale);
+    EXPECT_NEAR(game.time().timeScale(), ts.letGoTimeScale, 1e-3);
+    EXPECT_TRUE(game.ball().IsGamePlaying());
+  }
+}

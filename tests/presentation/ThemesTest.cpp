@@ -1,15 +1,19 @@
 // Colour themes on the real game scene: how the next theme is drawn at level
-// creation, what a theme paints, and the objects that keep a colour of their
-// own through every theme change.
+// creation, what a theme paints, the objects that keep a colour of their own
+// through every theme change, and that every theme keeps the obstacles and the
+// HUD readable by brightness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/content/ContentError.h"
+#include "engine/render/HudRenderer.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
 #include "gyrel/view/ui/GyrelMaterialApplier.h"
 #include "gyrel/view/ui/GyrelRenderer.h"
 #include "tests/play/PlaySupport.h"
@@ -219,5 +223,82 @@ TEST(OwnColour, AnObjectWithoutARendererIsRefusedAtLoad) {
     EXPECT_NE(e.file().find("scene.json"), std::string::npos) << e.what();
     EXPECT_EQ(e.place(), "/objects/" + std::to_string(lonely) + "/components/0") << e.what();
     EXPECT_NE(e.fault().find("GyrelRenderer needs a renderer"), std::string::npos) << e.what();
+  }
+}
+
+// --- Contrast ---------------------------------------------------------------------
+
+namespace {
+
+/// Relative luminance of a colour (sRGB, as the web's contrast rules define it).
+float Luminance(const Color& c) {
+  auto channel = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+}
+
+/// The contrast ratio of two colours, 1 (the same brightness) to 21.
+float Contrast(const Color& a, const Color& b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+/// `over` seen through `shade` at the shade's alpha.
+Color Blend(const Color& shade, const Color& over) {
+  const float a = shade.a;
+  return {shade.r * a + over.r * (1 - a), shade.g * a + over.g * (1 - a), shade.b * a + over.b * (1 - a), 1};
+}
+
+constexpr float kMinContrast = 3.0f;
+
+}  // namespace
+
+TEST(ThemeContrast, ObstaclesStandApartFromTheWallsAndThePoleByBrightnessInEveryTheme) {
+  Game game;
+  game.Start();
+  // The pole and the pieces wear the materials that the themes paint.
+  const engine::Object& tier = *game.controller()._gyrelList.at(0);
+  const engine::Object* pole = tier.transform().Find("Pole") ? &tier.transform().Find("Pole")->object() : nullptr;
+  ASSERT_NE(pole, nullptr);
+  EXPECT_EQ(pole->GetComponent<engine::MeshRenderer>()->materialName(), GyrelMaterialApplier::kTunnelMaterial);
+
+  const std::vector<ColorTheme>& themes = game.Get<GyrelMaterialApplier>().themes;
+  ASSERT_EQ(themes.size(), 5u);
+  for (const ColorTheme& t : themes) {
+    SCOPED_TRACE(t.name);
+    EXPECT_GE(Contrast(t.obstacleColor, t.wallColor), kMinContrast) << "obstacle against wall";
+    EXPECT_GE(Contrast(t.obstacleColor, t.tunnelColor), kMinContrast) << "obstacle against the pole";
+  }
+}
+
+TEST(ThemeContrast, HudTextAndThePopUpReadOverEverySkyAndRing) {
+  Game game;
+  game.Start();
+  const std::vector<ColorTheme>& themes = game.Get<GyrelMaterialApplier>().themes;
+  const engine::Object* hud = game.scene().Find("UI/HUD");
+  ASSERT_NE(hud, nullptr);
+  std::vector<const engine::Text*> texts;
+  for (const char* name : {"LevelText", "ScoreText", "AddedScoreText"}) {
+    const engine::Transform* t = hud->transform().Find(name);
+    ASSERT_NE(t, nullptr) << name;
+    texts.push_back(t->object().GetComponent<engine::Text>());
+    ASSERT_NE(texts.back(), nullptr) << name;
+  }
+  for (const engine::Text* text : texts) {
+    SCOPED_TRACE(text->gameObject().name());
+    const Color c = text->color;
+    if (engine::HudRenderer::HasRim(c)) {
+      // The dark rim around each glyph stands between the text and whatever
+      // lies behind it: the text must stand out from the rim on the lightest
+      // and on the darkest ground.
+      for (const Color& ground : {Color{1, 1, 1, 1}, Color{0, 0, 0, 1}}) {
+        EXPECT_GE(Contrast(c, Blend(engine::HudRenderer::kRimShade, ground)), kMinContrast);
+      }
+      continue;
+    }
+    // Text without a rim must stand out from every sky and ring on its own.
+    for (const ColorTheme& t : themes) {
+      EXPECT_GE(Contrast(c, t.backgroundColor), kMinContrast) << t.name << " sky";
+      EXPECT_GE(Contrast(c, t.wallColor), kMinContrast) << t.name << " rings";
+    }
   }
 }

@@ -1,7 +1,13 @@
 // The POSIX file door and the save folder's choice.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <functional>
+#include <map>
 
 #include "TestSupport.h"
 #include "engine/io/PosixFileSystem.h"
@@ -10,6 +16,7 @@
 using engine::FileStatus;
 using progress_test::FilesIn;
 using progress_test::ReadBytes;
+using progress_test::Snapshot;
 using progress_test::TempFolder;
 using progress_test::WriteBytes;
 
@@ -33,9 +40,43 @@ TEST(PosixFileSystem, ReadsWholeFilesUpToTheCap) {
   EXPECT_EQ(missing.result.status, FileStatus::NotFound);
   EXPECT_NE(missing.result.message.find(dir / "nothing"), std::string::npos) << missing.result.message;
 
-  const engine::FileReadResult folder = files.ReadFile(dir.Path(), 10);
-  EXPECT_EQ(folder.result.status, FileStatus::Failed);
-  EXPECT_NE(folder.result.message.find("not a regular file"), std::string::npos) << folder.result.message;
+}
+
+TEST(PosixFileSystem, OnlyRegularFilesAreReadAndNothingWaitsOnAPipe) {
+  TempFolder dir;
+  engine::PosixFileSystem files;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("pipe", (dir / "link-to-pipe").c_str()), 0);
+  struct Case {
+    std::string path, kind;
+  };
+  const std::vector<Case> cases{
+      {dir.Path(), "a folder"},
+      {dir / "pipe", "a named pipe (FIFO)"},
+      {dir / "link-to-pipe", "a named pipe (FIFO)"},
+      {"/dev/null", "a character device"},
+  };
+  // A read that waits on the pipe's absent writer ends this test program instead of hanging it.
+  ::alarm(20);
+  for (const Case& c : cases) {
+    const engine::FileReadResult read = files.ReadFile(c.path, 10);
+    EXPECT_EQ(read.result.status, FileStatus::WrongKind) << c.path;
+    EXPECT_NE(read.result.message.find("\"" + c.path + "\" is " + c.kind + ", not a regular file"), std::string::npos)
+        << read.result.message;
+    EXPECT_EQ(files.CheckFileKind(c.path).status, FileStatus::WrongKind) << c.path;
+  }
+  ::alarm(0);
+
+  // A name that would end the log line and colour the terminal is shown escaped, on one line.
+  const std::string hostile = dir / "pipe\n[error] fake line\x1b[31m";
+  ASSERT_EQ(::mkfifo(hostile.c_str(), 0600), 0);
+  const std::string message = files.ReadFile(hostile, 10).result.message;
+  EXPECT_NE(message.find("pipe\\n[error] fake line\\x1b[31m\" is a named pipe"), std::string::npos) << message;
+  EXPECT_EQ(message.find_first_of("\n\x1b"), std::string::npos) << message;
+
+  WriteBytes(dir / "plain", {1});
+  EXPECT_TRUE(files.CheckFileKind(dir / "plain").Ok());
+  EXPECT_TRUE(files.CheckFileKind(dir / "nothing").Ok()) << "nothing there yet is a place for a file";
 }
 
 TEST(PosixFileSystem, AtomicWriteReplacesAndLeavesNoTemporary) {
@@ -53,21 +94,116 @@ TEST(PosixFileSystem, AtomicWriteReplacesAndLeavesNoTemporary) {
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "saves are the player's own";
 }
 
-TEST(PosixFileSystem, FailedWriteNamesThePlaceAndKeepsTheOldFile) {
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void Link(const TempFolder& d, const std::string& name, const std::string& target) {
+  ASSERT_EQ(::symlink(target.c_str(), (d / name).c_str()), 0) << name;
+}
+
+}  // namespace
+
+TEST(PosixFileSystem, AtomicWriteByWhatStandsAtTheFilesPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    FileStatus status;
+    std::string message;  // part of the message, "<dir>" standing for the folder; empty when Ok
+    std::map<std::string, std::string> after;
+    std::string path = "save";
+  };
+  const std::vector<Case> cases{
+      {"nothing yet", [](const TempFolder&) {}, FileStatus::Ok, "", {{"save", "file new"}}},
+      {"a link: the file it leads to is replaced and the link stays",
+       [](const TempFolder& d) {
+         WriteBytes(d / "synced", Bytes("old"));
+         Link(d, "save", "synced");
+       },
+       FileStatus::Ok, "", {{"save", "link to synced"}, {"synced", "file new"}}},
+      {"a link into another folder: the temporary is made there",
+       [](const TempFolder& d) {
+         std::filesystem::create_directory(d / "sync");
+         WriteBytes(d / "sync/real", Bytes("old"));
+         Link(d, "save", "sync/real");
+       },
+       FileStatus::Ok, "", {{"save", "link to sync/real"}, {"sync", "folder"}, {"sync/real", "file new"}}},
+      {"a chain of links",
+       [](const TempFolder& d) {
+         WriteBytes(d / "end", Bytes("old"));
+         Link(d, "save", "middle");
+         Link(d, "middle", "end");
+       },
+       FileStatus::Ok, "", {{"end", "file new"}, {"middle", "link to end"}, {"save", "link to middle"}}},
+      {"a link to nothing yet: the file is made where it leads",
+       [](const TempFolder& d) { Link(d, "save", "synced"); },
+       FileStatus::Ok, "", {{"save", "link to synced"}, {"synced", "file new"}}},
+      {"a link into a missing folder",
+       [](const TempFolder& d) { Link(d, "save", "gone/save"); },
+       FileStatus::Failed, "cannot create a temporary file for \"<dir>/gone/save\": No such file or directory",
+       {{"save", "link to gone/save"}}},
+      {"a loop of links",
+       [](const TempFolder& d) {
+         Link(d, "save", "other");
+         Link(d, "other", "save");
+       },
+       FileStatus::Failed, "too many links to follow from \"<dir>/save\"",
+       {{"other", "link to save"}, {"save", "link to other"}}},
+      {"a folder", [](const TempFolder& d) { std::filesystem::create_directory(d / "save"); },
+       FileStatus::WrongKind, "\"<dir>/save\" is a folder, not a regular file", {{"save", "folder"}}},
+      {"a named pipe", [](const TempFolder& d) { ::mkfifo((d / "save").c_str(), 0600); },
+       FileStatus::WrongKind, "\"<dir>/save\" is a named pipe (FIFO), not a regular file", {{"save", "other"}}},
+      {"a link planted at the old temporary name leads elsewhere",
+       [](const TempFolder& d) {
+         std::filesystem::create_directory(d / "victim");
+         WriteBytes(d / "victim/file", Bytes("precious"));
+         Link(d, "save.tmp", "victim/file");
+       },
+       FileStatus::Ok, "",
+       {{"save", "file new"}, {"save.tmp", "link to victim/file"}, {"victim", "folder"}, {"victim/file", "file precious"}}},
+      {"a path through a plain file", [](const TempFolder& d) { WriteBytes(d / "plain", Bytes("x")); },
+       FileStatus::Failed, "cannot inspect \"<dir>/plain/save\": Not a directory", {{"plain", "file x"}}, "plain/save"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    engine::PosixFileSystem files;
+    c.make(dir);
+    const engine::FileResult written = files.WriteFileAtomic(dir / c.path, Bytes("new"));
+    EXPECT_EQ(written.status, c.status) << c.what << ": " << written.message;
+    std::string message = c.message;
+    if (const auto at = message.find("<dir>"); at != std::string::npos) message.replace(at, 5, dir.Path());
+    if (!message.empty()) {
+      EXPECT_NE(written.message.find(message), std::string::npos) << c.what << ": " << written.message;
+    }
+    EXPECT_EQ(Snapshot(dir.Path()), c.after) << c.what;
+  }
+}
+
+TEST(PosixFileSystem, StaleTemporariesAreSweptAndNothingElse) {
   TempFolder dir;
   engine::PosixFileSystem files;
-  WriteBytes(dir / "plain", {1});
-  // A folder path running through a plain file cannot hold a file.
-  const engine::FileResult underFile = files.WriteFileAtomic(dir / "plain/save", std::vector<std::uint8_t>{1});
-  EXPECT_EQ(underFile.status, FileStatus::Failed);
-  EXPECT_NE(underFile.message.find("plain/save.tmp"), std::string::npos) << underFile.message;
+  const auto age = [&](const std::string& name, long seconds) {
+    const timespec when[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << name;
+  };
+  const long stale = engine::PosixFileSystem::kStaleTemporarySeconds + 60;
+  WriteBytes(dir / "save.tmp-aB3dE9", Bytes("killed mid-save"));
+  age("save.tmp-aB3dE9", stale);
+  WriteBytes(dir / "save.tmp", Bytes("an older build's"));
+  age("save.tmp", stale);
+  WriteBytes(dir / "save.tmp-Zz0000", Bytes("another game saving now"));
+  WriteBytes(dir / "save.tmp-long-name", Bytes("not ours"));
+  age("save.tmp-long-name", stale);
+  WriteBytes(dir / "victim", Bytes("precious"));
+  Link(dir, "save.tmp-Lnk000", "victim");
+  age("save.tmp-Lnk000", stale);
 
-  // A folder standing where the file should go: the rename fails and the temporary is cleaned up.
-  ASSERT_TRUE(files.CreateFolders(dir / "occupied/inside").Ok());
-  const engine::FileResult overFolder = files.WriteFileAtomic(dir / "occupied", std::vector<std::uint8_t>{1});
-  EXPECT_EQ(overFolder.status, FileStatus::Failed);
-  EXPECT_NE(overFolder.message.find("cannot replace"), std::string::npos) << overFolder.message;
-  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"occupied", "plain"}));
+  ASSERT_TRUE(files.WriteFileAtomic(dir / "save", Bytes("new")).Ok());
+  EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{{"save", "file new"},
+                                                                       {"save.tmp-Lnk000", "link to victim"},
+                                                                       {"save.tmp-Zz0000", "file another game saving now"},
+                                                                       {"save.tmp-long-name", "file not ours"},
+                                                                       {"victim", "file precious"}}));
 }
 
 TEST(PosixFileSystem, MoveAsideNeverOverwritesAnEarlierBadFile) {

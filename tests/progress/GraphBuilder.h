@@ -36,6 +36,8 @@ struct GraphOptions {
   bool inlineList = false;     // the list's record inside the class record instead of a reference
   bool inlineArray = false;    // the array's record inside the list's record
   bool objectsFirst = false;   // the array and list records before the class record
+  bool nullList = false;       // unlockedSkins written as a null record
+  bool listRecords = true;     // the list's and the array's records written (a null list has none)
 };
 
 class GraphBuilder {
@@ -51,7 +53,9 @@ class GraphBuilder {
     U8(12);
     I32(_o.libraryId);
     Str(_o.library);
-    if (_o.objectsFirst) {
+    if (!_o.listRecords) {
+      Root();
+    } else if (_o.objectsFirst) {
       Array();
       List();
       Root();
@@ -92,7 +96,9 @@ class GraphBuilder {
         case 5: I32(_p.currentSelectedSkinIndex); break;
         case 6: I32(_p.currentThemeIndex); break;
         case 7:
-          if (_o.inlineList) {
+          if (_o.nullList) {
+            U8(10);
+          } else if (_o.inlineList) {
             List();
           } else {
             U8(9);

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "GraphBuilder.h"
 #include "TestSupport.h"
 #include "app/ShowProgress.h"
 #include "gyrel/view/game/ProgressFormat.h"
@@ -167,4 +168,24 @@ TEST(ProgressPeer, OurBytesAreTheRuntimesBytes) {
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadBytes(file), gyrel::WriteProgress(p)) << Flags(p.unlockedSkins);
   }
+}
+
+TEST(ProgressPeer, ANullSkinListTheRuntimeWritesReadsAsNoSkins) {
+  TempFolder dir;
+  const std::string file = dir / "theirs.fern";
+  const GyrelProgress p = SampleProgress();
+  std::vector<std::string> args = PeerWriteArgs(file, p, -1, std::string(gyrel::kProgressLibraryName),
+                                                std::string(gyrel::kProgressClassName));
+  args[9] = "null";
+  ASSERT_EQ(RunPeer(args).exitCode, 0);
+  const gyrel::ProgressReadResult read = gyrel::ReadProgress(ReadBytes(file));
+  ASSERT_TRUE(read.ok) << read.error;
+  GyrelProgress expected = p;
+  expected.unlockedSkins.clear();
+  EXPECT_EQ(read.progress, expected);
+  // The graph the tests build for a null list is the runtime's own, byte for byte.
+  progress_test::GraphOptions nullList;
+  nullList.nullList = true;
+  nullList.listRecords = false;
+  EXPECT_EQ(ReadBytes(file), progress_test::BuildGraph(p, nullList));
 }

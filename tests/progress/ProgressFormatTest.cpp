@@ -116,6 +116,22 @@ TEST(ProgressFormat, ReaderTakesEveryValidVariant) {
   EXPECT_EQ(read.listLayout.version, 42);
 }
 
+TEST(ProgressFormat, ANullSkinListReadsAsNoSkins) {
+  // The runtime writes a list that was never made as a null record, with no list or array after it.
+  GyrelProgress p = SampleProgress();
+  GraphOptions o;
+  o.nullList = true;
+  o.listRecords = false;
+  for (const bool first : {true, false}) {
+    o.memberOrder = first ? std::vector<int>{7, 0, 1, 2, 3, 4, 5, 6, 8} : std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const ProgressReadResult read = ReadProgress(BuildGraph(p, o));
+    ASSERT_TRUE(read.ok) << read.error;
+    GyrelProgress expected = p;
+    expected.unlockedSkins.clear();
+    EXPECT_EQ(read.progress, expected);
+  }
+}
+
 TEST(ProgressFormat, ReaderRefusesFaultsNamingPlaceAndFault) {
   const GyrelProgress p = SampleProgress();
   struct Case {
@@ -145,6 +161,7 @@ TEST(ProgressFormat, ReaderRefusesFaultsNamingPlaceAndFault) {
   add("negative size", "holds -1 entries", [](GraphOptions& o) { o.size = -1; });
   add("shared id", "used by two records", [](GraphOptions& o) { o.arrayId = o.arrayRef = 1; o.listId = o.listRef = 1; });
   add("id zero", "object id 0", [](GraphOptions& o) { o.listId = o.listRef = 0; });
+  add("null list beside a list", "unlockedSkins is null, yet the file holds a list", [](GraphOptions& o) { o.nullList = true; });
 
   std::vector<std::uint8_t> trailing = WriteProgress(p);
   trailing.push_back(0);

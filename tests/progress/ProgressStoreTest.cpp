@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -285,5 +289,113 @@ TEST(ProgressStore, KilledMidSaveLeavesAWholeSavedState) {
     ASSERT_EQ(*loaded, CrashState(n)) << "kill " << kill << ": not a state that was saved";
     ASSERT_TRUE(n >= first && n < first + kStatesPerChild)
         << "kill " << kill << ": state " << n << " is older than this child's first whole save";
+  }
+}
+
+TEST(ProgressStore, AFolderOrPipeAtTheSavesPlaceIsLeftAndNothingIsSaved) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "a folder, not a regular file"},
+      {"pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, "a named pipe (FIFO), not a regular file"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    engine::PosixFileSystem files;
+    ProgressStore store(files, dir.Path());
+    c.make(store.Path());
+    std::vector<gyrel::SaveOutcome> told;
+    store.SetOutcomeListener([&told](const gyrel::SaveOutcome& o) { told.push_back(o); });
+    EXPECT_FALSE(store.CheckPlace().Ok()) << c.what;
+    LogCapture log;
+    ::alarm(20);  // a load that waits on the pipe ends the test program instead of hanging it
+    EXPECT_FALSE(store.Load().has_value()) << c.what;
+    ::alarm(0);
+    EXPECT_TRUE(store.KeptAsidePath().empty()) << c.what << ": it is not a bad save, and is not moved";
+    EXPECT_FALSE(store.Save(SampleProgress())) << c.what;
+    EXPECT_FALSE(store.Save(SampleProgress())) << c.what;
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"gyrelProgress.fern"}) << c.what;
+    const std::string text = log.Text();
+    EXPECT_NE(text.find(store.Path() + "\" is " + c.reason), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "the load's error, then one for both saves: " << text;
+    ASSERT_EQ(told.size(), 2u) << c.what;
+    EXPECT_FALSE(told[0].saved);
+    EXPECT_EQ(told[0].reason, c.reason);
+  }
+}
+
+namespace {
+
+// The disk, with writes failing while `fault` is set (a full disk, a read-only folder), as they
+// would fail for any user, root included.
+class FaultyFiles final : public engine::FileSystem {
+ public:
+  std::string fault;
+  engine::FileReadResult ReadFile(const std::string& path, std::size_t max) override { return _disk.ReadFile(path, max); }
+  engine::FileResult WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) override {
+    if (!fault.empty()) {
+      return {engine::FileStatus::Failed, "cannot write " + engine::QuotePath(path + ".tmp-Xy12Ab") + ": " + fault, fault};
+    }
+    return _disk.WriteFileAtomic(path, bytes);
+  }
+  engine::FileResult CheckFileKind(const std::string& path) override { return _disk.CheckFileKind(path); }
+  bool Exists(const std::string& path) override { return _disk.Exists(path); }
+  engine::FileResult MoveAside(const std::string& path, std::string& keptAs) override {
+    return _disk.MoveAside(path, keptAs);
+  }
+  engine::FileResult CreateFolders(const std::string& path) override { return _disk.CreateFolders(path); }
+
+ private:
+  engine::PosixFileSystem _disk;
+};
+
+}  // namespace
+
+TEST(ProgressStore, EachOutcomeIsToldAndARepeatedFaultIsLoggedOnce) {
+  for (const bool background : {false, true}) {
+    TempFolder dir;
+    FaultyFiles files;
+    engine::MainThreadQueue mainThread;
+    ProgressStore store(files, dir.Path());
+    if (background) store.WriteInBackground(mainThread);
+    std::vector<std::string> told;  // "saved" or the reason, in the order the main thread heard
+    store.SetOutcomeListener([&told](const gyrel::SaveOutcome& o) { told.push_back(o.saved ? "saved" : o.reason); });
+    GyrelProgress before = SampleProgress();
+    store.SaveThen(before, {});
+    store.Flush();  // each change of the disk below waits for the saves before it
+
+    LogCapture log;
+    files.fault = "No space left on device";
+    GyrelProgress after = before;
+    after.level = 26;
+    for (int i = 0; i < 3; ++i) store.SaveThen(after, {});
+    store.Flush();
+    files.fault = "Permission denied";
+    store.SaveThen(after, {});
+    store.Flush();
+    files.fault.clear();  // the player made room
+    after.level = 27;
+    store.SaveThen(after, {});
+    store.Flush();
+    files.fault = "No space left on device";  // and filled the disk again
+    GyrelProgress lost = after;
+    lost.level = 28;
+    store.SaveThen(lost, {});
+    store.Flush();
+    mainThread.Drain();
+
+    EXPECT_EQ(told, (std::vector<std::string>{"saved", "No space left on device", "No space left on device",
+                                              "No space left on device", "Permission denied", "saved",
+                                              "No space left on device"}))
+        << (background ? "background" : "at once");
+    const std::string text = log.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "one line a fault, and again after a save worked: " << text;
+    EXPECT_NE(text.find("save failed: cannot write \"" + store.Path() + ".tmp-Xy12Ab\": No space left on device"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(store.Load(), after) << "the last whole save stays";
   }
 }

@@ -4,10 +4,12 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -66,11 +68,47 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The platform services keep their own files beside the save (event logs,
+// the reminder's schedule); these tests look at the save's files only.
+inline bool ServiceFile(const std::string& name) {
+  return name == "analytics.jsonl" || name == "analytics-queue.jsonl" || name == "breadcrumbs.jsonl" ||
+         name == "notifications.json";
+}
+
 inline std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!ServiceFile(entry.path().filename())) names.push_back(entry.path().filename());
+  }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// What a folder holds, by relative name: a file's bytes, a link's target, a folder or another kind.
+inline void SnapshotInto(const std::string& root, const std::string& prefix, std::map<std::string, std::string>& out) {
+  for (const std::string& name : FilesIn(root + prefix)) {
+    const std::string relative = prefix.empty() ? name : prefix.substr(1) + "/" + name;
+    const std::string path = root + "/" + relative;
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    if (S_ISLNK(info.st_mode)) {
+      out[relative] = "link to " + std::filesystem::read_symlink(path).string();
+    } else if (S_ISREG(info.st_mode)) {
+      const std::vector<std::uint8_t> bytes = ReadBytes(path);
+      out[relative] = "file " + std::string(bytes.begin(), bytes.end());
+    } else if (S_ISDIR(info.st_mode)) {
+      out[relative] = "folder";
+      SnapshotInto(root, "/" + relative, out);
+    } else {
+      out[relative] = "other";
+    }
+  }
+}
+
+inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  SnapshotInto(folder, "", out);
+  return out;
 }
 
 // A record with every member away from its constructor value.

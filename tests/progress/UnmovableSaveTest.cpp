@@ -14,16 +14,17 @@ class StuckFiles final : public engine::FileSystem {
   std::map<std::string, std::vector<std::uint8_t>> files;
   engine::FileReadResult ReadFile(const std::string& path, std::size_t) override {
     auto it = files.find(path);
-    if (it == files.end()) return {{engine::FileStatus::NotFound, path + ": not found"}, {}};
+    if (it == files.end()) return {{engine::FileStatus::NotFound, path + ": not found", "not found"}, {}};
     return {{}, it->second};
   }
   engine::FileResult WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) override {
     files[path].assign(bytes.begin(), bytes.end());
     return {};
   }
+  engine::FileResult CheckFileKind(const std::string&) override { return {}; }
   bool Exists(const std::string& path) override { return files.count(path) != 0; }
   engine::FileResult MoveAside(const std::string& path, std::string&) override {
-    return {engine::FileStatus::Failed, path + ": cannot rename: read-only folder"};
+    return {engine::FileStatus::Failed, path + ": cannot rename: read-only folder", "read-only folder"};
   }
   engine::FileResult CreateFolders(const std::string&) override { return {}; }
 };

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Object.h"
+#include "engine/core/QuoteText.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "gyrel/view/PhaseOrder.h"
@@ -29,8 +30,8 @@ void CameraController::Awake() {
   engine::View::Awake();
   cameraComponent = gameObject().GetComponent<engine::Camera>();
   if (!cameraComponent) {
-    spdlog::warn("CameraController on '{}': no Camera on the same object, the field of view stays put",
-                 gameObject().name());
+    spdlog::warn("CameraController on {}: no Camera on the same object, the field of view stays put",
+                 engine::QuoteForMessage(gameObject().name()));
   }
 }
 

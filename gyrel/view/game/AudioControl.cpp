@@ -101,7 +101,8 @@ void AudioControl::PlayFireLoop() {
 }
 
 void AudioControl::StopFireLoop() {
-  if (!soundOn) return;
+  // A stop counts even with the sound switched off: super speed that ends
+  // while muted must not leave the loop roaring once the sound is back on.
   fireLoopOn = false;
 }
 

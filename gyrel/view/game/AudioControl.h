@@ -33,7 +33,7 @@ class AudioControl : public engine::ComponentT<AudioControl, engine::View> {
   static constexpr float kVolumeOffDecibels = -80.0f;
 
   // --- Authored -------------------------------------------------------------
-  /// Master switch: while false no new sound starts and the fire loop's state stays.
+  /// Master switch: while false no new sound starts and the fire loop cannot be turned up.
   bool soundOn = true;
   /// Plays every sound effect.
   engine::AudioSourceComponent* mainSource = nullptr;
@@ -68,7 +68,7 @@ class AudioControl : public engine::ComponentT<AudioControl, engine::View> {
   void ForcePlaySound(const engine::AudioClip* clip);
   /// Turns the fire loop up to its full level at once.
   void PlayFireLoop();
-  /// Lets the fire loop fade out over the next frames.
+  /// Lets the fire loop fade out over the next frames, with the sound on or off.
   void StopFireLoop();
   /// Puts the group's "vol" at 0 dB.
   void TurnOnVolume();

@@ -14,6 +14,7 @@ enum RecordType : std::uint8_t {
   kSystemClassWithMembersAndTypes = 4,
   kClassWithMembersAndTypes = 5,
   kMemberReference = 9,
+  kObjectNull = 10,
   kMessageEnd = 11,
   kBinaryLibrary = 12,
   kArraySinglePrimitive = 15,
@@ -186,7 +187,7 @@ class ByteReader {
 
 struct RootRecord {
   std::int32_t id = kNoObject;
-  std::int32_t listId = kNoObject;
+  std::int32_t listId = kNoObject;  // stays kNoObject when unlockedSkins is null
   std::string className;
   GyrelProgress values;
 };
@@ -415,6 +416,11 @@ class GraphReader {
     std::uint8_t type = 0;
     if (!_in.U8(type)) return false;
     if (type == kMemberReference) return ReadObjectId(id);
+    // The runtime writes a null list as a null record; it reads back as no skins unlocked.
+    if (kind == MemberKind::BoolList && type == kObjectNull) {
+      id = kNoObject;
+      return true;
+    }
     if (kind == MemberKind::BoolList && type == kSystemClassWithMembersAndTypes) {
       if (!ReadList(at)) return false;
       id = _list->id;
@@ -515,6 +521,11 @@ class GraphReader {
     if (_root->id != _rootId) {
       return _in.FailAt(end, "the header names object " + std::to_string(_rootId) +
                                  " as the root, but the GyrelProgress record is object " + std::to_string(_root->id));
+    }
+    if (_root->listId == kNoObject) {
+      if (_list || _array) return _in.FailAt(end, "unlockedSkins is null, yet the file holds a list or its storage");
+      _root->values.unlockedSkins.clear();
+      return true;
     }
     if (!_list || _list->id != _root->listId) {
       return _in.FailAt(end, "unlockedSkins refers to object " + std::to_string(_root->listId) +

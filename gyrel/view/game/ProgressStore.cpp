@@ -21,33 +21,56 @@ ProgressStore::~ProgressStore() {
   _writer.join();  // the writer empties the queue first
 }
 
-bool ProgressStore::MayWrite() const {
+bool ProgressStore::MayWrite() {
   if (_guardingUnreadable) {
-    // The unreadable file could not be kept aside: writing now would destroy it.
-    spdlog::error("[progress] not saving: '{}' could not be read nor kept aside, and is left as it is", _path);
+    // What stands at the save's place could not be kept aside: writing now would destroy it.
+    LogFailure("not saving: " + engine::QuotePath(_path) + " is left as it is (" + _guardReason + ")");
     return false;
   }
   return true;
 }
 
-bool ProgressStore::Write(const std::vector<std::uint8_t>& bytes) {
+void ProgressStore::LogFailure(const std::string& message) {
+  std::lock_guard<std::mutex> lock(_logMutex);
+  if (message == _lastFailure) return;
+  _lastFailure = message;
+  spdlog::error("[progress] {}", message);
+}
+
+SaveOutcome ProgressStore::Write(const std::vector<std::uint8_t>& bytes) {
   const engine::FileResult written = _files.WriteFileAtomic(_path, bytes);
   if (!written.Ok()) {
-    spdlog::error("[progress] save failed: {}", written.message);
-    return false;
+    LogFailure("save failed: " + written.message);
+    return {false, written.reason.empty() ? written.message : written.reason};
   }
-  return true;
+  {
+    std::lock_guard<std::mutex> lock(_logMutex);
+    _lastFailure.clear();
+  }
+  return {true, {}};
+}
+
+void ProgressStore::Tell(const SaveOutcome& outcome) {
+  if (*_listener) (*_listener)(outcome);
+}
+
+SaveOutcome ProgressStore::SaveNow(const GyrelProgress& progress) {
+  Flush();  // an earlier save handed to the writer must not land after this one
+  if (!MayWrite()) return {false, _guardReason};
+  return Write(WriteProgress(progress));
 }
 
 bool ProgressStore::Save(const GyrelProgress& progress) {
-  Flush();  // an earlier save handed to the writer must not land after this one
-  return MayWrite() && Write(WriteProgress(progress));
+  const SaveOutcome outcome = SaveNow(progress);
+  Tell(outcome);
+  return outcome.saved;
 }
 
 void ProgressStore::SaveThen(const GyrelProgress& progress, std::function<void(bool saved)> done) {
   if (!_mainThread || !MayWrite()) {
-    const bool saved = _mainThread ? false : Save(progress);
-    if (done) done(saved);
+    const SaveOutcome outcome = _mainThread ? SaveOutcome{false, _guardReason} : SaveNow(progress);
+    if (done) done(outcome.saved);
+    Tell(outcome);
     return;
   }
   {
@@ -77,10 +100,11 @@ void ProgressStore::WriterLoop() {
     _jobs.pop_front();
     _busy = true;
     lock.unlock();
-    const bool saved = Write(job.bytes);
-    if (job.done) {
-      _mainThread->Post([done = std::move(job.done), saved] { done(saved); });
-    }
+    const SaveOutcome outcome = Write(job.bytes);
+    _mainThread->Post([listener = _listener, done = std::move(job.done), outcome] {
+      if (done) done(outcome.saved);
+      if (*listener) (*listener)(outcome);
+    });
     lock.lock();
     _busy = false;
     if (_jobs.empty()) _idle.notify_all();
@@ -90,14 +114,22 @@ void ProgressStore::WriterLoop() {
 std::optional<GyrelProgress> ProgressStore::Load() {
   _keptAside.clear();
   _guardingUnreadable = false;
+  _guardReason.clear();
   const engine::FileReadResult read = _files.ReadFile(_path, kMaxProgressFileBytes);
   if (read.result.status == engine::FileStatus::NotFound) return std::nullopt;
+  if (read.result.status == engine::FileStatus::WrongKind) {
+    // A folder or a pipe is no bad save to keep aside: it is someone's, and stays. Nothing replaces it.
+    _guardingUnreadable = true;
+    _guardReason = read.result.reason;
+    spdlog::error("[progress] {}; it is left as it is and this run plays without saving", read.result.message);
+    return std::nullopt;
+  }
 
   std::string fault;
   if (read.result.Ok()) {
     ProgressReadResult parsed = ReadProgress(read.bytes);
     if (parsed.ok) return std::move(parsed.progress);
-    fault = "'" + _path + "' is not a progress file: " + parsed.error;
+    fault = engine::QuotePath(_path) + " is not a progress file: " + parsed.error;
   } else {
     fault = read.result.message;
   }
@@ -107,10 +139,11 @@ std::optional<GyrelProgress> ProgressStore::Load() {
   const engine::FileResult moved = _files.MoveAside(_path, keptAs);
   if (moved.Ok()) {
     _keptAside = keptAs;
-    spdlog::warn("[progress] {}; kept it as '{}' and starting fresh", fault, keptAs);
+    spdlog::warn("[progress] {}; kept it as {} and starting fresh", fault, engine::QuotePath(keptAs));
   } else {
     // Nothing may overwrite it then: this run plays without saving.
     _guardingUnreadable = true;
+    _guardReason = "the save file could not be read nor kept aside";
     spdlog::error("[progress] {}; and it could not be kept aside ({}); starting fresh without saving", fault,
                   moved.message);
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ class MainThreadQueue;
 }
 
 namespace gyrel {
+
+/// What became of one save.
+struct SaveOutcome {
+  bool saved = false;  ///< the file now holds the record
+  std::string reason;  ///< when not saved: the fault in a few words, without the path
+};
 
 /// Reads and writes the one save file.
 class ProgressStore {
@@ -39,8 +46,16 @@ class ProgressStore {
 
   /// The save file's path.
   const std::string& Path() const { return _path; }
+  /// Ok when the save file is a regular file or not there yet; otherwise why it cannot be one
+  /// (a folder or a named pipe stands at its path).
+  engine::FileResult CheckPlace() { return _files.CheckFileKind(_path); }
 
-  /// Replaces the file with `progress`. On failure logs an error, keeps the previous file and returns false.
+  /// Tells `listener` (main thread) the outcome of every save from now on, after the save's own
+  /// callback; an empty function stops it. One listener: the game's save notice.
+  void SetOutcomeListener(std::function<void(const SaveOutcome&)> listener) { *_listener = std::move(listener); }
+
+  /// Replaces the file with `progress`. On failure logs an error (once while the same fault repeats),
+  /// keeps the previous file and returns false.
   bool Save(const GyrelProgress& progress);
 
   /// Saves like Save and hands the outcome to `done`: at once, or, once
@@ -68,9 +83,15 @@ class ProgressStore {
     std::function<void(bool)> done;
   };
   // False (logged) when the save must not be written at all.
-  bool MayWrite() const;
-  // Replaces the file; false (logged) when that failed.
-  bool Write(const std::vector<std::uint8_t>& bytes);
+  bool MayWrite();
+  // Saves on the calling thread once the writer is idle.
+  SaveOutcome SaveNow(const GyrelProgress& progress);
+  // Replaces the file; not saved (logged) when that failed.
+  SaveOutcome Write(const std::vector<std::uint8_t>& bytes);
+  // Logs a failed save, unless it is the same fault as the one before.
+  void LogFailure(const std::string& message);
+  // Hands an outcome to the listener (main thread).
+  void Tell(const SaveOutcome& outcome);
   void WriterLoop();
 
   engine::FileSystem& _files;
@@ -79,6 +100,14 @@ class ProgressStore {
   // Set when an unreadable file could not be moved aside: saves are refused
   // so that nothing overwrites it.
   bool _guardingUnreadable = false;
+  std::string _guardReason;
+  // Shared with the outcomes posted to the main thread, which may run after the store is gone.
+  std::shared_ptr<std::function<void(const SaveOutcome&)>> _listener =
+      std::make_shared<std::function<void(const SaveOutcome&)>>();
+  // The last failure logged, cleared by a save that works; writes never run two at a time, but they
+  // run on the writer thread and on the main thread in turn.
+  std::mutex _logMutex;
+  std::string _lastFailure;
 
   engine::MainThreadQueue* _mainThread = nullptr;
   std::thread _writer;

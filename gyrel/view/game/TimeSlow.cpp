@@ -31,6 +31,7 @@ void TimeSlow::SlowTime(float timeScale) {
   if (Paused()) return;
   _timeSlowActive = true;
   _targetTimeScale = timeScale;
+  _letGoTargetTimeScale = timeScale;
   Request("SlowTime", timeScale);
 }
 
@@ -38,6 +39,7 @@ void TimeSlow::SlowTime() {
   if (Paused()) return;
   _timeSlowActive = true;
   _targetTimeScale = letGoTimeScale;
+  _letGoTargetTimeScale = letGoTimeScale;
   Request("SlowTime", letGoTimeScale);
 }
 
@@ -77,9 +79,11 @@ void TimeSlow::Update() {
     return;
   }
   // Let-go mode: a pause holds the scale where it is; a let-go request moves
-  // towards its target; otherwise the scale recovers towards normal speed.
+  // towards its own target (a timed slow-down that has ended hands the target
+  // back to it); otherwise the scale recovers towards normal speed.
   if (Paused()) return;
   if (_timeSlowActive) {
+    _targetTimeScale = _letGoTargetTimeScale;
     s = Lerp(s, _targetTimeScale, u * lerpSpeed);
   } else {
     s = Lerp(s, 1.0f, u * lerpSpeed * 2);

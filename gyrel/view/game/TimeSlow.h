@@ -52,6 +52,10 @@ class TimeSlow : public engine::ComponentT<TimeSlow, engine::View> {
   bool _timeSlowActive = false;
   float _targetTimeScale = 0.1f;
   float _slowTimer = 0;
+  // The let-go request's own target, kept apart from the shared target: a
+  // blast while the finger is up replaces the target for its 0.3 s, and once
+  // that ends the let-go slow motion goes back to this one.
+  float _letGoTargetTimeScale = 0.1f;
 };
 
 }  // namespace gyrel

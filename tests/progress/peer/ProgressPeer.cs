@@ -7,7 +7,7 @@
 //       prints the record as one JSON line (members in file order)
 //   mono ProgressPeer.exe write FILE level musicOn soundOn score vibrateOn skin theme FLAGS themeChanged
 //                         CAPACITY LIBRARY CLASS
-//       FLAGS: the unlock flags as 0s and 1s, "-" for an empty list;
+//       FLAGS: the unlock flags as 0s and 1s, "-" for an empty list, "null" for no list at all;
 //       CAPACITY: the list's storage length, or -1 for a list grown by adding;
 //       LIBRARY and CLASS: the names the file gives the record, or "-" for the peer's own.
 
@@ -74,7 +74,7 @@ public static class Program {
     s.Append(",\"currentSelectedSkinIndex\":").Append(p.currentSelectedSkinIndex);
     s.Append(",\"currentThemeIndex\":").Append(p.currentThemeIndex);
     s.Append(",\"unlockedSkins\":[");
-    for (int i = 0; i < p.unlockedSkins.Count; i++) {
+    for (int i = 0; p.unlockedSkins != null && i < p.unlockedSkins.Count; i++) {
       if (i > 0) s.Append(',');
       s.Append(Flag(p.unlockedSkins[i]));
     }
@@ -111,7 +111,9 @@ public static class Program {
     p.currentThemeIndex = int.Parse(a[8]);
     int capacity = int.Parse(a[11]);
     p.unlockedSkins = capacity < 0 ? new List<bool>() : new List<bool>(capacity);
-    if (a[9] != "-") {
+    if (a[9] == "null") {
+      p.unlockedSkins = null;
+    } else if (a[9] != "-") {
       foreach (char c in a[9]) p.unlockedSkins.Add(ParseFlag(c.ToString()));
     }
     p.themeChanged = ParseFlag(a[10]);

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/render/MeshRenderer.h"
 #include "gyrel/view/PhaseOrder.h"
 #include "gyrel/view/PlayFocus.h"
 
@@ -14,6 +15,9 @@ namespace {
 constexpr float kMotionWidthScale = 0.995f;
 // Piece meshes lie in their local x–y plane; pitching them by 90° lays them flat.
 constexpr float kLayFlatPitchDegrees = 90;
+// How far a block without a mesh is taken to reach from its origin: a
+// little more than a tier's radius.
+constexpr float kUnknownReach = 1.5f;
 }  // namespace
 
 int Obstacle::Order() const { return order::kPieces; }
@@ -41,22 +45,34 @@ void Obstacle::TurnAboutParentUp(float degrees) {
   // turn about the parent's up axis; turning directly avoids reading Euler
   // angles back at the 90° pitch these blocks lie at.
   //
-  // Turns about the one axis add up in any order, so a block out of sight
-  // keeps its turn owing and takes it all as soon as the play comes near:
-  // what the player can see is exactly as if it had turned every frame.
+  // Turns about the one axis add up in any order, so a block that neither
+  // the ball can reach nor the camera can see keeps its turn owing and takes
+  // it all as soon as it comes into sight: what the player can see is exactly
+  // as if it had turned every frame.
   _owedDegrees += degrees;
   if (!_focusLooked) {
-    // Blocks never change height once their tier is placed (which happens in
-    // the frame the tier is made, before any frame step).
+    // Blocks never move from their place once their tier is placed (which
+    // happens in the frame the tier is made, before any frame step); they
+    // only turn about their origin.
     _focus = scene().GetService<PlayFocus>();
-    _worldY = transform().position().y;
+    _centre = transform().position();
+    _reach = Reach();
     _focusLooked = true;
   }
-  if (_focus && _focus->Far(_worldY)) return;
+  if (_focus && _focus->OutOfSight(scene(), _centre, _reach)) return;
   engine::Transform& t = transform();
   t.SetLocalRotation(
       glm::normalize(engine::math::AngleAxis(_owedDegrees, engine::math::kUp) * t.localRotation()));
   _owedDegrees = 0;
+}
+
+float Obstacle::Reach() const {
+  // The farthest corner of the mesh's box, stretched as the block is.
+  const auto* renderer = gameObject().GetComponent<engine::MeshRenderer>();
+  if (!renderer || !renderer->mesh()) return kUnknownReach;
+  const engine::Vector3 lo = renderer->mesh()->boundsMin(), hi = renderer->mesh()->boundsMax();
+  const engine::Vector3 corner = glm::max(glm::abs(lo), glm::abs(hi)) * glm::abs(transform().lossyScale());
+  return glm::length(corner);
 }
 
 float Obstacle::FrameTurn(int direction, float speed) const {

@@ -4,11 +4,12 @@
 // motions, which share its turning and random-start helpers.
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/wiring/View.h"
 
 namespace gyrel {
 
-struct PlayFocus;
+class PlayFocus;
 
 /// A deadly block of a tier, stretched to `startSize` along local z.
 class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
@@ -38,10 +39,16 @@ class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
   /// The reversed direction: 1 becomes −1, anything else becomes 1.
   static int Reversed(int direction) { return direction == 1 ? -1 : 1; }
  private:
+  /// How far the block's mesh reaches from its origin, in world units.
+  float Reach() const;
+
   // The turn a block out of sight still owes (see TurnAboutParentUp).
   float _owedDegrees = 0;
-  const PlayFocus* _focus = nullptr;
-  float _worldY = 0;
+  PlayFocus* _focus = nullptr;
+  // Where the block turns (its origin, on the tower axis) and how far its
+  // mesh reaches from there.
+  engine::Vector3 _centre{0};
+  float _reach = 0;
   bool _focusLooked = false;
 };
 

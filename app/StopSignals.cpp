@@ -1,0 +1,39 @@
+#include "app/StopSignals.h"
+
+#include <csignal>
+
+namespace gyrel::app {
+
+namespace {
+
+volatile std::sig_atomic_t gCleanStopAllowed = 0;
+volatile std::sig_atomic_t gStopRequested = 0;
+
+void OnStopSignal(int signal) {
+  if (gCleanStopAllowed && !gStopRequested) {
+    gStopRequested = 1;
+    // SA_RESETHAND has put the default back: a second signal ends the process.
+    return;
+  }
+  // The default action, as if no handler had been installed: the process ends by this signal.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a blocking call the signal lands in returns, instead of waiting on.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void AllowCleanStop() { gCleanStopAllowed = 1; }
+
+bool StopRequested() { return gStopRequested != 0; }
+
+}  // namespace gyrel::app
