@@ -21,21 +21,23 @@ sdk::ConfigValue ToClientValue(const RemoteValue& v) {
 }  // namespace
 
 void FirebaseRemoteConfigHandler::OnMainThread(std::function<void()> fn) {
-  engine::MainThreadQueue* queue = _mainThread;
-  if (!queue) {
-    GameRoot* root = GameRoot::Instance();
-    queue = root ? root->scene().GetService<engine::MainThreadQueue>() : nullptr;
-  }
-  if (queue) {
-    queue->Post(std::move(fn));
-  } else {
+  if (!_mainThread) {
     fn();
+    return;
   }
+  _mainThread->Post([alive = std::weak_ptr<bool>(_alive), fn = std::move(fn)] {
+    if (alive.lock()) fn();
+  });
 }
 
 void FirebaseRemoteConfigHandler::Initialize(const RemoteDefaults& defaults,
                                              std::function<void()> onInitializeSuccess,
                                              std::function<void()> onInitializeFail) {
+  // The queue is looked up here, on the main thread, never from the worker.
+  if (!_mainThread) {
+    GameRoot* root = GameRoot::Instance();
+    _mainThread = root ? root->scene().GetService<engine::MainThreadQueue>() : nullptr;
+  }
   RecordServiceCall("FirebaseRemoteConfigHandler", "Initialize",
                     {{"defaults", static_cast<int>(defaults.size())}, {"server", !_client.options().url.empty()}});
   if (_client.CheckDependencies() == sdk::DependencyStatus::Available) {

@@ -9,6 +9,7 @@
 // where the game runs.
 
 #include <atomic>
+#include <memory>
 
 #include "gyrel/remoteconfig/IRemoteConfigHandler.h"
 #include "sdk/remoteconfig/RemoteConfigClient.h"
@@ -33,7 +34,8 @@ class FirebaseRemoteConfigHandler : public IRemoteConfigHandler {
 
   /// The client (its server address and timeout are set before Initialize).
   sdk::RemoteConfigClient& client() { return _client; }
-  /// Where the continuations go; unset: the running scene's queue.
+  /// Where the continuations go; unset: the running scene's queue at
+  /// Initialize (none at all: they run where the client calls them).
   void SetMainThread(engine::MainThreadQueue* queue) { _mainThread = queue; }
 
  private:
@@ -42,8 +44,10 @@ class FirebaseRemoteConfigHandler : public IRemoteConfigHandler {
   /// Runs `fn` on the main thread (at once when no queue can be found).
   void OnMainThread(std::function<void()> fn);
 
-  sdk::RemoteConfigClient _client;
   engine::MainThreadQueue* _mainThread = nullptr;
+  // Work handed to the main thread runs only while the handler lives.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  sdk::RemoteConfigClient _client;
   std::atomic<bool> _isInitialized{false};
 };
 

@@ -11,8 +11,9 @@ namespace sdk {
 
 AnalyticsClient::AnalyticsClient(std::string saveFolder, Options options)
     : _options(std::move(options)),
-      _log(saveFolder + "/analytics.jsonl"),
-      _queuePath(saveFolder + "/analytics-queue.jsonl") {
+      // Without a save folder events are kept in memory only.
+      _log(saveFolder.empty() ? "" : saveFolder + "/analytics.jsonl"),
+      _queuePath(saveFolder.empty() ? "" : saveFolder + "/analytics-queue.jsonl") {
   if (_options.batchSize == 0) _options.batchSize = 1;
   LoadQueue();
 }
@@ -53,6 +54,7 @@ void AnalyticsClient::Record(nlohmann::json event) {
 }
 
 void AnalyticsClient::LoadQueue() {
+  if (_queuePath.empty()) return;
   std::ifstream in(_queuePath);
   std::string line;
   size_t bad = 0;
@@ -70,6 +72,7 @@ void AnalyticsClient::LoadQueue() {
 }
 
 void AnalyticsClient::SaveQueue() {
+  if (_queuePath.empty()) return;
   // Written beside and renamed over the old queue, so a crash leaves one whole.
   const std::string temp = _queuePath + ".tmp";
   {

@@ -10,6 +10,7 @@ namespace sdk {
 
 bool JsonLinesFile::Append(const nlohmann::json& line) {
   std::lock_guard<std::mutex> lock(_mutex);
+  if (_path.empty()) return false;
   std::error_code ec;
   const bool existed = std::filesystem::exists(_path, ec);
   bool written = false;

@@ -11,8 +11,9 @@ namespace sdk {
 
 class JsonLinesFile {
  public:
+  /// `path` empty: nothing is kept (no save folder).
   explicit JsonLinesFile(std::string path) : _path(std::move(path)) {}
-  /// Appends `line`; false (and a warning) when the file cannot be written.
+  /// Appends `line`; false (and a note in the debug log) when it cannot.
   bool Append(const nlohmann::json& line);
   const std::string& path() const { return _path; }
 

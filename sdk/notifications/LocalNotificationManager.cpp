@@ -32,7 +32,8 @@ bool UserTimersAvailable() {
 }
 
 LocalNotificationManager::LocalNotificationManager(std::string saveFolder)
-    : _path(std::move(saveFolder) + "/notifications.json") {}
+    // Without a save folder the schedule lives in memory only.
+    : _path(saveFolder.empty() ? "" : saveFolder + "/notifications.json") {}
 
 LocalNotificationManager::~LocalNotificationManager() {
   // The desktop connection is dropped, so a later manager connects afresh.
@@ -136,6 +137,7 @@ void LocalNotificationManager::HandOverPending(Clock::time_point now) {
 
 void LocalNotificationManager::Load() {
   _scheduled.clear();
+  if (_path.empty()) return;
   std::ifstream in(_path);
   if (!in) return;
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
@@ -157,7 +159,7 @@ void LocalNotificationManager::Load() {
 }
 
 void LocalNotificationManager::Save() const {
-  if (!_initialized) return;
+  if (!_initialized || _path.empty()) return;
   nlohmann::json pending = nlohmann::json::array();
   for (const Scheduled& s : _scheduled) {
     nlohmann::json p = {{"id", s.id}, {"title", s.title}, {"text", s.text}, {"due", ToSeconds(s.due)},
