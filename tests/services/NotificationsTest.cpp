@@ -200,6 +200,59 @@ TEST(Notifications, AReminderPendingAtQuitStaysInTheScheduleWithoutUserTimers) {
   EXPECT_FALSE(pending[0].contains("timerUnit"));
 }
 
+// With a user service manager, the reminder pending at quit goes to a user
+// timer, its texts as arguments of their own; the next start-up stops that
+// timer. Stand-in systemd-run and systemctl record what they were given.
+TEST(Notifications, AReminderPendingAtQuitGoesToAUserTimerThatTheNextStartStops) {
+  REQUIRE_BUS();
+  test::TempDir tools;
+  const std::string calls = tools.path() + "/calls.txt";
+  for (const char* tool : {"systemd-run", "systemctl"}) {
+    const std::string path = tools.path() + "/" + tool;
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " << calls
+                        << "\necho --- >> " << calls << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  const std::string runtime = getenv("XDG_RUNTIME_DIR");
+  fs::create_directories(runtime + "/systemd");
+  std::ofstream(runtime + "/systemd/private");
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", (tools.path() + ":" + oldPath).c_str(), 1);
+  auto read = [&] {
+    std::ifstream in(calls);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string unit;
+  {
+    test::Game game;
+    game.Start(2);
+    game.session->SetInBackground(true);
+    game.session->scene().SendApplicationQuit();
+    const nlohmann::json pending = Schedule(game)["pending"];
+    ASSERT_EQ(pending.size(), 1u);
+    unit = pending[0].value("timerUnit", "");
+    // Copied to the next run's save folder below.
+    fs::copy_file(game.saves.path() + "/notifications.json", tools.path() + "/kept.json");
+  }
+  const std::string handed = read();
+  EXPECT_FALSE(unit.empty());
+  EXPECT_NE(handed.find("--user\n"), std::string::npos) << handed;
+  EXPECT_NE(handed.find("--unit=" + unit + "\n"), std::string::npos) << handed;
+  EXPECT_NE(handed.find("--on-active=86400s\n"), std::string::npos) << handed;
+  EXPECT_NE(handed.find("notify-send\n--app-name=Gyrel\n--\nHey!\nDo you remember where you parked your ball last night?\n"),
+            std::string::npos)
+      << handed;
+  {
+    test::Game game;
+    fs::copy_file(tools.path() + "/kept.json", game.saves.path() + "/notifications.json");
+    game.Start(2);
+    EXPECT_TRUE(Schedule(game)["pending"].empty());
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  fs::remove(runtime + "/systemd/private");
+  EXPECT_NE(read().find("stop\n" + unit + ".timer\n"), std::string::npos) << read();
+}
+
 // Without a bus the manager reports failure at start-up and the game plays
 // on: the real program, in a process of its own.
 TEST(Notifications, WithNoBusInitReportsFailureAndTheGamePlaysOn) {
