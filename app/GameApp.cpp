@@ -72,6 +72,17 @@ int Main(int argc, char** argv) {
   Options& o = parsed.options;
   spdlog::set_pattern("[%l] %v");
 
+  // A bad script is refused before the save folder is made or touched.
+  std::optional<InputScript> script;
+  if (!o.inputPath.empty()) {
+    std::string error;
+    script = InputScript::Load(o.inputPath, error);
+    if (!script) {
+      std::cerr << "gyrel: bad input script: " << error << "\n";
+      return 2;
+    }
+  }
+
   engine::PosixFileSystem files;
   const engine::SaveFolderInputs places = engine::SaveFolderInputsFromEnvironment(o.saveDir);
   engine::SaveFolder folder = engine::ResolveSaveFolder(files, places, "gyrel");
@@ -128,15 +139,6 @@ int Main(int argc, char** argv) {
   // A window run plays on the machine's sound device; headless runs stay silent
   // (or render to --audio-out).
   config.audioDevice = !o.headless;
-  std::optional<InputScript> script;
-  if (!o.inputPath.empty()) {
-    std::string error;
-    script = InputScript::Load(o.inputPath, error);
-    if (!script) {
-      std::cerr << "gyrel: bad input script: " << error << "\n";
-      return 2;
-    }
-  }
   // Builds the session and loads the game up to its first frame. With a
   // window this runs on a loading thread while the window and its context
   // open on this one (SDL wants its window here); the session touches no

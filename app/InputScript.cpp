@@ -1,15 +1,17 @@
 #include "app/InputScript.h"
 
+#include <charconv>
+#include <cmath>
 #include <sstream>
+#include <tuple>
 
+#include "app/OptionValues.h"
+#include "engine/core/QuoteText.h"
 #include "engine/io/PosixFileSystem.h"
 
 namespace gyrel::app {
 
 namespace {
-
-// Far beyond any script a person or a test writes; a larger file is refused unread.
-constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 std::optional<engine::Key> KeyNamed(const std::string& name) {
   if (name == "escape") return engine::Key::Escape;
@@ -25,12 +27,35 @@ std::optional<engine::Key> KeyNamed(const std::string& name) {
   return std::nullopt;
 }
 
+/// Reads a pointer coordinate into `value`; what is wrong with it otherwise.
+/// A far-off or endless position would turn the tower by an endless angle.
+std::string ReadPixels(const std::string& word, float& value) {
+  // A leading plus is taken, as a stream read would.
+  const bool plus = word.size() > 1 && word[0] == '+' && word[1] != '-';
+  const char* first = word.data() + (plus ? 1 : 0);
+  const char* last = word.data() + word.size();
+  double pixels = 0;
+  const auto [end, ec] = std::from_chars(first, last, pixels);
+  const std::string range = "from " + std::to_string(-InputScript::kMaxPixels) + " to " +
+                            std::to_string(InputScript::kMaxPixels) + " pixels";
+  if (ec == std::errc::result_out_of_range) return "is beyond the pointer's range (" + range + ")";
+  if (ec != std::errc() || end != last) return "is not a number of pixels";
+  if (!std::isfinite(pixels)) return "is not a finite number of pixels";
+  if (std::abs(pixels) > InputScript::kMaxPixels) return "is beyond the pointer's range (" + range + ")";
+  value = static_cast<float>(pixels);
+  return {};
+}
+
 }  // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
   // Through the file door: a named pipe or a folder given as the script is refused, not waited on.
   engine::PosixFileSystem files;
-  const engine::FileReadResult read = files.ReadFile(path, kMaxScriptBytes);
+  const engine::FileReadResult read = files.ReadFile(path, kMaxBytes);
+  if (read.result.status == engine::FileStatus::TooLarge) {
+    error = path + ": larger than " + std::to_string(kMaxBytes) + " bytes, more than an input script may hold";
+    return std::nullopt;
+  }
   if (!read.result.Ok()) {
     error = read.result.message;
     return std::nullopt;
@@ -51,17 +76,22 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
   };
   while (std::getline(lines, line)) {
     ++lineNo;
+    if (line.size() > kMaxLineBytes) {
+      return fail("longer than " + std::to_string(kMaxLineBytes) + " characters, more than an event needs");
+    }
     if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     std::string frameWord;
     if (!(words >> frameWord)) continue;  // blank or comment
     Event e;
-    try {
-      size_t used = 0;
-      e.frame = std::stol(frameWord, &used);
-      if (used != frameWord.size()) throw std::invalid_argument("frame");
-    } catch (...) {
-      return fail("expected a frame number, found \"" + frameWord + "\"");
+    const auto [frameEnd, frameError] =
+        std::from_chars(frameWord.data(), frameWord.data() + frameWord.size(), e.frame);
+    if (frameError == std::errc::result_out_of_range || (frameError == std::errc() && e.frame > kMaxFrames)) {
+      return fail("frame " + engine::QuoteForMessage(frameWord) + " is past the last frame a run may have (" +
+                  std::to_string(kMaxFrames) + ")");
+    }
+    if (frameError != std::errc() || frameEnd != frameWord.data() + frameWord.size()) {
+      return fail("expected a frame number, found " + engine::QuoteForMessage(frameWord));
     }
     if (e.frame < 1) return fail("frames count from 1");
     if (e.frame < lastFrame) return fail("events must be in frame order");
@@ -73,7 +103,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       if (!(words >> k)) return fail("expected a key name");
       auto key = KeyNamed(k);
       if (!key) {
-        return fail("unknown key \"" + k + "\" (escape, f3, f9, f11, f12, g, left, right, a, d, space or enter)");
+        return fail("unknown key " + engine::QuoteForMessage(k) +
+                    " (escape, f3, f9, f11, f12, g, left, right, a, d, space or enter)");
       }
       e.kind = verb == "key" ? Event::Kind::Key : verb == "keydown" ? Event::Kind::KeyDown : Event::Kind::KeyUp;
       e.key = *key;
@@ -85,14 +116,21 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       } else if (verb == "release") {
         e.kind = Event::Kind::Release;
       } else {
-        return fail("unknown event \"" + verb + "\" (press, move, release, key, keydown or keyup)");
+        return fail("unknown event " + engine::QuoteForMessage(verb) +
+                    " (press, move, release, key, keydown or keyup)");
       }
+      std::string xWord, yWord;
+      if (!(words >> xWord >> yWord)) return fail("expected the pointer's x and y in pixels");
       float x = 0, y = 0;
-      if (!(words >> x >> y)) return fail("expected the pointer's x and y in pixels");
+      for (const auto& [word, value, axis] : {std::tuple{&xWord, &x, "x"}, std::tuple{&yWord, &y, "y"}}) {
+        if (const std::string what = ReadPixels(*word, *value); !what.empty()) {
+          return fail(std::string(axis) + " " + engine::QuoteForMessage(*word) + " " + what);
+        }
+      }
       e.position = {x, y, 0};
     }
     std::string extra;
-    if (words >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
+    if (words >> extra) return fail("unexpected " + engine::QuoteForMessage(extra) + " at the end of the line");
     script._events.push_back(e);
   }
   return script;

@@ -11,8 +11,11 @@
 //
 // Keys: escape, f3, f9, f11, f12, g; left or a and right or d turn the
 // tower; space or enter press the screen's main control.
-// Frames count from 1; lines must be in frame order.
+// Frames count from 1; lines must be in frame order. Coordinates, frames,
+// line lengths and the file's size have bounds (docs/input.md), so that no
+// script can turn the tower by an endless angle or fill the memory.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +33,13 @@ class InputScript {
     engine::Vector3 position{0};
     engine::Key key = engine::Key::Escape;
   };
+
+  /// The largest script read, in bytes; a bigger file is refused unread.
+  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+  /// The longest line, in bytes.
+  static constexpr std::size_t kMaxLineBytes = 1024;
+  /// The farthest a pointer position may lie from the screen's origin, in pixels.
+  static constexpr int kMaxPixels = 100000;
 
   /// Reads a script; on a malformed line sets `error` to "file:line: what" and returns nothing.
   static std::optional<InputScript> Load(const std::string& path, std::string& error);

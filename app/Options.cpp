@@ -3,15 +3,31 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
+#include "app/OptionValues.h"
+
 namespace gyrel::app {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The highest --seed: the shared random generator takes 32 bits.
+constexpr long long kMaxSeed = 4294967295LL;
+// The highest --start-level a developer may ask for.
+constexpr long long kMaxStartLevel = 1000000;
+
+/// One of our value checks as a CLI11 check; `shape` is what --help shows.
+CLI::Validator Check(std::function<std::string(const std::string&)> check, const std::string& shape) {
+  return CLI::Validator([check = std::move(check)](std::string& value) { return check(value); }, shape);
+}
+
+}  // namespace
 
 std::string DefaultContentDir(const char* argv0) {
   // The installed game keeps its content beside its program
@@ -28,23 +44,15 @@ std::string DefaultContentDir(const char* argv0) {
 std::optional<std::pair<long, std::string>> ParseScreenshot(const std::string& arg, std::string& error) {
   const size_t colon = arg.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size()) {
-    error = "expected FRAME:PATH, for example 60:shot.png";
+    error = QuotedValue(arg) + " is not FRAME:PATH, for example 60:shot.png";
     return std::nullopt;
   }
-  long frame = 0;
   const std::string number = arg.substr(0, colon);
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), frame);
-  if (ec != std::errc() || end != number.data() + number.size() || frame < 1) {
-    error = "the frame \"" + number + "\" is not a frame number (1 is the first frame)";
-    return std::nullopt;
-  }
-  const fs::path path = arg.substr(colon + 1);
-  std::error_code fec;
-  if (path.has_parent_path() && !fs::is_directory(path.parent_path(), fec)) {
-    error = "the folder " + path.parent_path().string() + " does not exist";
-    return std::nullopt;
-  }
-  return std::make_pair(frame, path.string());
+  const std::string path = arg.substr(colon + 1);
+  error = CheckWholeNumber(number, 1, kMaxFrames, "a frame number");
+  if (error.empty()) error = CheckFileToWrite(path);
+  if (!error.empty()) return std::nullopt;
+  return std::make_pair(std::stol(number), path);
 }
 
 ParseResult ParseOptions(int argc, char** argv) {
@@ -56,28 +64,47 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.set_version_flag("--version", "gyrel 0.1");
   cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device, at a fixed frame time");
   long frames = 0;
-  auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::Range(1L, 2000000000L));
+  const auto frameCount = [](const std::string& v) {
+    return CheckWholeNumber(v, 1, kMaxFrames, "a whole number of frames");
+  };
+  auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")
+                        ->check(Check(frameCount, "1 to " + std::to_string(kMaxFrames)));
   uint32_t seed = 0;
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed the shared random generator (default: unseeded)");
+  const auto seedValue = [](const std::string& v) { return CheckWholeNumber(v, 0, kMaxSeed, "a whole number"); };
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed the shared random generator (default: unseeded)")
+                      ->check(Check(seedValue, "0 to " + std::to_string(kMaxSeed)));
+  const auto frameSeconds = [](const std::string& v) { return CheckDecimal(v, 0.0001, 1.0, "seconds"); };
   cli.add_option("--frame-time", o.frameTime, "Seconds per frame in headless runs (default 1/60)")
-      ->check(CLI::Range(0.0001f, 1.0f));
+      ->check(Check(frameSeconds, "0.0001 to 1"));
   cli.add_option("--content-dir", o.contentDir,
                  "Folder of the authored JSON content (default: " + DefaultContentDir(argv[0]) + ")")
-      ->check(CLI::ExistingDirectory);
-  cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)");
+      ->type_name("FOLDER")
+      ->check(Check(CheckExistingFolder, ""));
+  cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)")
+      ->type_name("FOLDER")
+      ->check(Check(CheckFolderName, ""));
   // Deployment settings (service addresses, account ids): each key the file
   // gives replaces the shipped value and the player's own file's.
   cli.add_option("--settings", o.settingsPath,
                  "Read settings from FILE over data/settings.json and $XDG_CONFIG_HOME/gyrel/settings.json")
-      ->check(CLI::ExistingFile);
-  cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE");
+      ->type_name("FILE")
+      ->check(Check(CheckFileToRead, ""));
+  cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE")
+      ->type_name("FILE")
+      ->check(Check(CheckFileToWrite, ""));
   cli.add_option("--input", o.inputPath, "Feed timed pointer and key events from FILE (see docs/input.md)")
-      ->check(CLI::ExistingFile);
+      ->type_name("FILE")
+      ->check(Check(CheckFileToRead, ""));
   cli.add_flag("--autoplay", o.autoplay, "Let a bot play: it turns the tower so an opening lies under the ball");
-  cli.add_option("--audio-out", o.audioOut, "Render the game's mixed sound to FILE.wav (works headless)");
+  cli.add_option("--audio-out", o.audioOut, "Render the game's mixed sound to FILE.wav (works headless)")
+      ->type_name("FILE")
+      ->check(Check(CheckFileToWrite, ""));
   int startLevel = 0;
+  const auto levelNumber = [](const std::string& v) {
+    return CheckWholeNumber(v, 1, kMaxStartLevel, "a level number");
+  };
   auto* startOpt = cli.add_option("--start-level", startLevel, "Start on level N whatever the save holds")
-                       ->check(CLI::Range(1, 1000000));
+                       ->check(Check(levelNumber, "1 to " + std::to_string(kMaxStartLevel)));
   cli.add_flag("--test-mode", o.testMode, "The game controller's test mode: nothing is assembled");
   cli.add_flag("--debug-keys", o.debugKeys, "Developer keys: F9 puts the ball just above the end of the tower");
   // Developer options stand apart from the player's in --help. Without
@@ -87,11 +114,20 @@ ParseResult ParseOptions(int argc, char** argv) {
   }
   std::vector<std::string> screenshots;
   cli.add_option("--screenshot", screenshots,
-                 "Write frame FRAME as a PNG to PATH (FRAME:PATH, repeatable; headless too, under Xvfb)");
+                 "Write frame FRAME as a PNG to PATH (FRAME:PATH, repeatable; headless too, under Xvfb)")
+      ->check(Check(
+          [](const std::string& v) {
+            std::string error;
+            ParseScreenshot(v, error);
+            return error;
+          },
+          ""))
+      ->type_name("FRAME:PATH");
   std::string progressFile;
   auto* show = cli.add_option("--show-progress", progressFile,
                               "Print a save file's fields as JSON and exit (default file: your own save)")
-                   ->expected(0, 1);
+                   ->expected(0, 1)
+                   ->type_name("[FILE]");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -113,13 +149,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   if (startOpt->count()) o.startLevel = startLevel;
   for (const std::string& shot : screenshots) {
     std::string error;
-    auto parsed = ParseScreenshot(shot, error);
-    if (!parsed) {
-      std::cerr << "gyrel: --screenshot " << shot << ": " << error << " (see gyrel --help)\n";
-      result.exitCode = 2;
-      return result;
-    }
-    o.screenshots.push_back(*parsed);
+    if (auto parsed = ParseScreenshot(shot, error)) o.screenshots.push_back(*parsed);
   }
   // A headless run for pictures ends with its last picture.
   if (o.headless && !o.screenshots.empty() && !o.frames) {

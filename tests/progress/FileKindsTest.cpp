@@ -301,7 +301,7 @@ TEST(FileKinds, EachFileCaseEndsWithOneLineAndLeavesTheSavesAlone) {
        "[error] [trace] cannot write the trace file \"/dev/full\": No space left on device; the trace stops here",
        [](const TempFolder& d) { EXPECT_EQ(SavedAt(d / kSave).level, 1) << "the game itself saved as ever"; }},
       {"trace path is a folder", [](const TempFolder& d) { fs::create_directory(d / "saves"); },
-       with({"--trace", "<dir>/saves"}), 2, "gyrel: cannot write the trace file \"<dir>/saves\": Is a directory"},
+       with({"--trace", "<dir>/saves"}), 2, "gyrel: --trace: \"<dir>/saves\" is a folder, not a file"},
   };
   for (const Case& c : cases) {
     if (root && c.skipAsRoot) {

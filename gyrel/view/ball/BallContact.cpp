@@ -3,6 +3,7 @@
 // level end, and the scoring by multiplier.
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
+#include "engine/core/SaturatingMath.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -198,7 +199,7 @@ void BallController::UpdateMultiplier(int multiplier) {
 
 void BallController::AddScore(int value) {
   _uiController->ActivateAddedScoreText(value);
-  _score += value;
+  _score = engine::SaturatingAdd(_score, value);
   _uiController->UpdateScoreText(_score);
 }
 

@@ -1,20 +1,19 @@
 #include "gyrel/view/ball/BallSkin.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "engine/core/SaturatingMath.h"
 
 namespace gyrel {
 
 namespace {
-constexpr std::int64_t kPointsPerLevel = 1500;
+constexpr std::int32_t kPointsPerLevel = 1500;
 }  // namespace
 
 std::int32_t BallSkin::scoreValue() const {
   if (unlockCondition != ConditionType::Level) return minRequiredValue;
   // A huge level threshold saturates instead of wrapping, so it still ranks last.
-  const std::int64_t points = static_cast<std::int64_t>(minRequiredValue) * kPointsPerLevel;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(points, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  return engine::SaturatingMul(minRequiredValue, kPointsPerLevel);
 }
 
 int BallSkin::CompareTo(const BallSkin& other) const {

@@ -1,8 +1,11 @@
 #include "gyrel/view/game/GameController.h"
 
+#include <cmath>
+
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
+#include "engine/core/SaturatingMath.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/wiring/Injector.h"
@@ -119,7 +122,7 @@ void GameController::Start() {
   unlockedSkins = _skinApplier->UpdateConditions(score, levelNo);
   _themeApplier->ApplyTheme(_themeApplier->themes[static_cast<size_t>(currentThemeIndex)]);
   if (overrideStartLevel) levelNo = startLevel;
-  LevelModel->SetCurrentLevel(levelNo - 1);
+  LevelModel->SetCurrentLevel(engine::SaturatingAdd(levelNo, -1));
   CreateLevel();
   _ball->StartGame();
   _uiController->ResetProgressBar();
@@ -167,7 +170,10 @@ void GameController::Update() {
       if (_lastTapPosition == Vector3{0}) _lastTapPosition = p;
       const float dx = _lastTapPosition.x - p.x;
       _lastTapPosition = p;
-      transform().Rotate(math::kUp, dx * kDegreesPerPixel);
+      // Positions far apart can overflow the difference: a turn that is not a
+      // finite angle is dropped, so the tower's rotation never becomes NaN.
+      const float degrees = dx * kDegreesPerPixel;
+      if (std::isfinite(degrees)) transform().Rotate(math::kUp, degrees);
     }
     if (input) TurnByKeys(*input, unscaled);
     const float d = _ball->transform().position().y - endCollider->transform().position().y;

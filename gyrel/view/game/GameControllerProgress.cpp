@@ -1,6 +1,7 @@
 // The game controller's progress, skin and theme operations. The controller
 // is the only writer of the save file.
 #include "engine/app/Trace.h"
+#include "engine/core/SaturatingMath.h"
 #include "engine/core/Scene.h"
 #include "gyrel/view/ball/BallMaterialApplier.h"
 #include "gyrel/view/game/GameController.h"
@@ -51,7 +52,7 @@ void GameController::OnApplicationQuit() {
   // level just completed, saved as the next-level control would save it.
   if (testGyrel || !_uiController) return;
   if (_uiController->lastActiveMessage != UIController::MessageState::CONTINUE) return;
-  levelNo += 1;
+  levelNo = engine::SaturatingAdd(levelNo, 1);
   Trace::Get().Emit("level_kept_on_quit", {{"levelNo", levelNo}});
   SaveProgress();
 }

@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
+#include "engine/core/SaturatingMath.h"
 #include "engine/core/Scene.h"
 #include "gyrel/admob/AdmobService.h"
 #include "gyrel/model/level/LevelModel.h"
@@ -79,7 +80,7 @@ void GameController::RestartLevel() {
   deathPanelIn = 0;
   ClearLevel();
   CreateLevel();
-  deathCount += 1;
+  deathCount = engine::SaturatingAdd(deathCount, 1);
   mainCamTransform->SetPosition({0, 5, 0});
   _ball->ResetBall();
   _ball->StartGame();
@@ -90,7 +91,7 @@ void GameController::RestartLevel() {
 }
 
 void GameController::NextLevel() {
-  levelNo += 1;
+  levelNo = engine::SaturatingAdd(levelNo, 1);
   Trace::Get().Emit("next_level", {{"levelNo", levelNo}});
   SaveProgress();
   _ball->StartGame();

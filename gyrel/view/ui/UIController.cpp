@@ -116,9 +116,11 @@ void UIController::Update() {
   WatchTouchToResume();
   if (writtenScore == targetScore) return;
   const float step = 250.0f * scene().time().unscaledDeltaTime();
-  const float from = static_cast<float>(writtenScore);
-  const float to = static_cast<float>(targetScore);
-  float next;
+  // Counted in double, which holds every score exactly: in float a score near
+  // the top of its range rounds past it, and the count would never arrive.
+  const double from = static_cast<double>(writtenScore);
+  const double to = static_cast<double>(targetScore);
+  double next;
   if (std::abs(to - from) <= step) {
     next = to;
   } else {
