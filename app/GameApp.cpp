@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <filesystem>
+
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -44,6 +46,24 @@ std::unique_ptr<ScratchSaveFolder> OpenScratchSave(engine::FileSystem& files, co
 }
 
 }  // namespace
+
+// The settings files read over the shipped one: the player's own
+// ($XDG_CONFIG_HOME/gyrel/settings.json, where it exists), then --settings.
+static std::vector<std::string> SettingsFiles(const Options& o) {
+  std::vector<std::string> files;
+  std::string config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    config = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    config = std::string(home) + "/.config";
+  }
+  std::error_code ec;
+  if (!config.empty() && std::filesystem::is_regular_file(config + "/gyrel/settings.json", ec)) {
+    files.push_back(config + "/gyrel/settings.json");
+  }
+  if (!o.settingsPath.empty()) files.push_back(o.settingsPath);
+  return files;
+}
 
 int Main(int argc, char** argv) {
   InstallStopSignals();
@@ -116,6 +136,7 @@ int Main(int argc, char** argv) {
   config.testMode = o.testMode;
   config.debugKeys = o.debugKeys;
   config.ads = !o.ads.empty() ? o.ads : (o.headless ? "watch" : "player");
+  config.settingsFiles = SettingsFiles(o);
   // A window run plays on the machine's sound device; headless runs stay silent
   // (or render to --audio-out).
   config.audioDevice = !o.headless;

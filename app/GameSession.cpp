@@ -23,6 +23,7 @@ GameSession::GameSession(SessionConfig config)
   if (_config.seed) _scene->random().Seed(*_config.seed);
   engine::Application::SetPersistentDataPath(_config.saveFolder);
   _scene->SetService(&_mainThread);
+  _scene->SetService(&_social);
   _scene->SetService(&_input);
   _scene->SetService(&_store);
   _scene->SetService(_physics.get());
@@ -66,6 +67,7 @@ GameSession::~GameSession() {
 
 void GameSession::Load() {
   if (!_audio) OpenAudio(nullptr);
+  _content.settingsOverrides = _config.settingsFiles;
   LoadGameContent(_config.contentDir, _files, *_scene, _registry, _content);
   ConfigureAds();
   engine::Trace::Get().Emit("content_loaded", {{"levels", _content.levels.Levels.size()},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/app/FrameLoop.h"
 #include "engine/audio/AudioSystem.h"
@@ -20,6 +21,7 @@
 #include "gyrel/sounds/SoundBank.h"
 #include "gyrel/view/game/ProgressStore.h"
 #include "sdk/ads/AdNetwork.h"
+#include "sdk/social/SocialSdk.h"
 
 namespace gyrel::app {
 
@@ -44,6 +46,8 @@ struct SessionConfig {
   /// headless run's default: every ad seen to its end), "skip" (closed as
   /// soon as it can be), "none" (the ad network fills nothing).
   std::string ads = "watch";
+  /// Settings files read over the content folder's settings.json, in order.
+  std::vector<std::string> settingsFiles;
 };
 
 /// The layers of the game's physics: tier pieces, debris, the ball.
@@ -139,6 +143,7 @@ class GameSession {
   std::unique_ptr<engine::PhysicsWorld> _physics;
   std::unique_ptr<engine::Scene> _scene;
   engine::MainThreadQueue _mainThread;
+  sdk::SocialSdk _social;
   engine::Input _input;
   ProgressStore _store;
   engine::ComponentRegistry _registry;

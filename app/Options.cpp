@@ -83,6 +83,12 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)")
       ->type_name("FOLDER")
       ->check(Check(CheckFolderName, ""));
+  // Deployment settings (service addresses, account ids): each key the file
+  // gives replaces the shipped value and the player's own file's.
+  cli.add_option("--settings", o.settingsPath,
+                 "Read settings from FILE over data/settings.json and $XDG_CONFIG_HOME/gyrel/settings.json")
+      ->type_name("FILE")
+      ->check(Check(CheckFileToRead, ""));
   cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE")
       ->type_name("FILE")
       ->check(Check(CheckFileToWrite, ""));

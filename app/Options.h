@@ -19,6 +19,8 @@ struct Options {
   float frameTime = 1.0f / 60.0f;
   std::string contentDir;
   std::string saveDir;
+  /// A settings file read over the shipped one and the player's own.
+  std::string settingsPath;
   std::string tracePath;
   /// Timed pointer and key events to feed (headless).
   std::string inputPath;

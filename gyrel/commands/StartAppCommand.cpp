@@ -7,6 +7,7 @@
 #include "gyrel/remoteconfig/FirebaseRemoteConfigHandler.h"
 #include "gyrel/root/AdmobConfig.h"
 #include "gyrel/root/GameRoot.h"
+#include "gyrel/root/GameSettings.h"
 #include "gyrel/service/firebase/IFirebaseService.h"
 #include "gyrel/service/localpush/ILocalPushService.h"
 #include "gyrel/service/onesignal/IOneSignalService.h"
@@ -55,6 +56,9 @@ void StartAppCommand::ConfigureApp() {
   defaults.emplace_back("timeBetweenDeathInterstitials", int32_t{c.timeBetweenDeathInterstitials});
   defaults.emplace_back("timeBetweenLevelInterstitials", int32_t{c.timeBetweenLevelInterstitials});
   defaults.emplace_back("bannerOn", int32_t{c.bannerOn});
+  if (const GameSettings* settings = GameRoot::Instance()->Settings) {
+    FirebaseRemoteService->client().SetOptions({settings->remoteConfigUrl, settings->remoteConfigTimeoutSeconds});
+  }
   Step("FirebaseRemoteConfigHandler.Initialize");
   FirebaseRemoteService->Initialize(defaults, [this] { OnSuccess(); }, nullptr);
 }

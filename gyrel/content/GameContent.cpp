@@ -1,6 +1,7 @@
 #include "gyrel/content/GameContent.h"
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -33,6 +34,8 @@
 #include "gyrel/content/ControlBindings.h"
 #include "gyrel/root/GameRoot.h"
 #include "gyrel/root/SceneLoader.h"
+#include "gyrel/service/ApplicationPauseListener.h"
+#include "gyrel/service/FacebookInit.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/game/TimeSlow.h"
@@ -124,6 +127,87 @@ class Reader {
   const json& _j;
   std::string _file, _place;
 };
+
+// One settings file: each key it gives replaces the value read so far, so a
+// player's or a deployment's file needs to hold only what it changes.
+void LoadSettingsFile(engine::FileSystem& files, const std::string& file, const std::string& contentDir,
+                      GameSettings& s) {
+  const json doc = ReadJson(files, file);
+  Reader r(doc, file, "");
+  r.Only({"privacyUrl", "remoteConfig", "analytics", "push", "ads"});
+  std::string privacy;
+  r.String("privacyUrl", privacy);
+  if (!privacy.empty()) {
+    if (privacy.rfind("https://", 0) == 0) {
+      s.privacyUrl = privacy;
+    } else if (privacy.find("://") == std::string::npos && privacy.find("..") == std::string::npos &&
+               privacy.front() != '/') {
+      // The game's own page, shipped in the content folder: opens offline.
+      std::error_code ec;
+      const std::filesystem::path page = std::filesystem::absolute(std::filesystem::path(contentDir) / privacy, ec);
+      if (ec || !std::filesystem::is_regular_file(page)) {
+        throw ContentError(file, "/privacyUrl", "the privacy page " + privacy + " is not in the content folder");
+      }
+      s.privacyUrl = "file://" + page.lexically_normal().string();
+    } else {
+      throw ContentError(file, "/privacyUrl",
+                         "the privacy page needs an https:// address or a page in the content folder");
+    }
+  }
+  auto url = [&](const Reader& sub, const char* key, std::string& out) {
+    std::string v = out;
+    sub.String(key, v);
+    if (!v.empty() && v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) {
+      throw ContentError(file, sub.At(key), "expected an http:// or https:// address, or \"\" for none");
+    }
+    out = v;
+  };
+  if (const json* rc = r.Find("remoteConfig")) {
+    Reader sub(*rc, file, "/remoteConfig");
+    sub.Only({"url", "timeoutSeconds"});
+    url(sub, "url", s.remoteConfigUrl);
+    float timeout = static_cast<float>(s.remoteConfigTimeoutSeconds);
+    sub.Float("timeoutSeconds", timeout);
+    if (!(timeout > 0 && timeout <= 120)) {
+      throw ContentError(file, "/remoteConfig/timeoutSeconds", "expected a number of seconds above 0, at most 120");
+    }
+    s.remoteConfigTimeoutSeconds = timeout;
+  }
+  if (const json* an = r.Find("analytics")) {
+    Reader sub(*an, file, "/analytics");
+    sub.Only({"url"});
+    url(sub, "url", s.analyticsUrl);
+  }
+  if (const json* push = r.Find("push")) {
+    Reader sub(*push, file, "/push");
+    sub.Only({"appId"});
+    sub.String("appId", s.pushAppId);
+  }
+  if (const json* ads = r.Find("ads")) {
+    Reader sub(*ads, file, "/ads");
+    sub.Only({"android", "ios", "testDevices"});
+    for (auto [key, ids] : {std::pair{"android", &s.androidAds}, std::pair{"ios", &s.iosAds}}) {
+      const json* p = sub.Find(key);
+      if (!p) continue;
+      Reader pr(*p, file, sub.At(key));
+      pr.Only({"appId", "interstitialId", "rewardedVideoId", "bannerId"});
+      pr.String("appId", ids->appId);
+      pr.String("interstitialId", ids->interstitialId);
+      pr.String("rewardedVideoId", ids->rewardedVideoId);
+      pr.String("bannerId", ids->bannerId);
+    }
+    if (const json* devices = sub.Find("testDevices")) {
+      if (!devices->is_array()) throw ContentError(file, "/ads/testDevices", "expected an array of device ids");
+      s.testDeviceIds.clear();
+      for (size_t i = 0; i < devices->size(); ++i) {
+        if (!(*devices)[i].is_string()) {
+          throw ContentError(file, "/ads/testDevices/" + std::to_string(i), "expected a device id (a string)");
+        }
+        s.testDeviceIds.push_back((*devices)[i].get<std::string>());
+      }
+    }
+  }
+}
 
 void LoadLevels(const std::string& file, const json& doc, LevelConfig& out) {
   Reader r(doc, file, "");
@@ -348,6 +432,8 @@ const std::set<std::string>& KnownTags() {
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   registry.Register<GameRoot>();
   registry.Register<SceneLoader>();
+  registry.Register<ApplicationPauseListener>();
+  registry.Register<FacebookInit>();
   registry.Register<GameController>();
   registry.Register<BallController>();
   registry.Register<TimeSlow>();
@@ -392,16 +478,20 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
   LoadSkins(skins, ReadJson(files, skins), content.skins);
   const std::string themes = dir + "/themes.json";
   LoadThemes(themes, ReadJson(files, themes), content.themes);
-  const std::string settings = dir + "/settings.json";
-  {
-    const json doc = ReadJson(files, settings);
-    Reader r(doc, settings, "");
-    r.Only({"privacyUrl"});
-    r.String("privacyUrl", content.settings.privacyUrl);
-    if (content.settings.privacyUrl.rfind("https://", 0) != 0) {
-      throw ContentError(settings, "/privacyUrl", "the privacy page needs an https:// address");
-    }
-  }
+  LoadSettingsFile(files, dir + "/settings.json", dir, content.settings);
+  for (const std::string& extra : content.settingsOverrides) LoadSettingsFile(files, extra, dir, content.settings);
+  // The ad ids are account settings: the settings files give them to the ad
+  // configuration, which the ad service reads.
+  const GameSettings& set = content.settings;
+  AdmobConfig& ads = content.admob;
+  ads.admobID = set.androidAds.appId;
+  ads.intersitialID = set.androidAds.interstitialId;
+  ads.videoID = set.androidAds.rewardedVideoId;
+  ads.bannerID = set.androidAds.bannerId;
+  ads.ios_admobID = set.iosAds.appId;
+  ads.ios_intersitialID = set.iosAds.interstitialId;
+  ads.ios_videoID = set.iosAds.rewardedVideoId;
+  ads.ios_bannerID = set.iosAds.bannerId;
   const std::string templates = dir + "/templates.json";
   {
     const json doc = ReadJson(files, templates);
@@ -439,6 +529,7 @@ void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Sc
   root->GyrelConfig = &content.tiers;
   root->LevelConfig = &content.levels;
   root->AdmobConfig = &content.admob;
+  root->Settings = &content.settings;
   if (auto* gc = FindComponent<GameController>(scene, roots)) {
     gc->privacyUrl = content.settings.privacyUrl;
     // The tiers' poles were built for one spacing; a tower stacked at another

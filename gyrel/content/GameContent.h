@@ -13,6 +13,7 @@
 #include "engine/content/TemplateLibrary.h"
 #include "gyrel/content/TierBuilder.h"
 #include "gyrel/root/AdmobConfig.h"
+#include "gyrel/root/GameSettings.h"
 #include "gyrel/root/GyrelConfig.h"
 #include "gyrel/root/LevelConfig.h"
 #include "gyrel/view/ball/BallMaterialApplier.h"
@@ -25,12 +26,6 @@ class FileSystem;
 
 namespace gyrel {
 
-/// Settings that are not part of the scene.
-struct GameSettings {
-  /// The maker's privacy page.
-  std::string privacyUrl;
-};
-
 /// Everything loaded from a content folder.
 struct GameContent {
   LevelConfig levels;
@@ -39,6 +34,9 @@ struct GameContent {
   std::vector<BallSkinAsset> skins;
   std::vector<ColorTheme> themes;
   GameSettings settings;
+  /// Settings files read after the content folder's own, in order (each
+  /// replaces the keys it gives).
+  std::vector<std::string> settingsOverrides;
   engine::TemplateLibrary templates;
   TierShape tierShape;
 };

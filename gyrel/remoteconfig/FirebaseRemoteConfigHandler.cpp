@@ -1,8 +1,5 @@
 #include "gyrel/remoteconfig/FirebaseRemoteConfigHandler.h"
 
-#include <cmath>
-#include <limits>
-
 #include <spdlog/spdlog.h>
 
 #include "engine/core/MainThreadQueue.h"
@@ -14,99 +11,95 @@ namespace gyrel {
 
 namespace {
 
-double AsDouble(const RemoteValue& v) {
-  if (auto* i = std::get_if<int32_t>(&v)) return *i;
-  if (auto* f = std::get_if<float>(&v)) return *f;
-  if (auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
-  const std::string& s = std::get<std::string>(v);
-  try {
-    return std::stod(s);
-  } catch (...) {
-    return 0.0;
-  }
-}
-
-// A remote number that does not fit converts by saturation, NaN to 0.
-template <class T>
-T Saturate(double d) {
-  if (std::isnan(d)) return 0;
-  const double lo = static_cast<double>(std::numeric_limits<T>::lowest());
-  const double hi = static_cast<double>(std::numeric_limits<T>::max());
-  if (d <= lo) return std::numeric_limits<T>::lowest();
-  if (d >= hi) return std::numeric_limits<T>::max();
-  return static_cast<T>(d);
+sdk::ConfigValue ToClientValue(const RemoteValue& v) {
+  if (auto* i = std::get_if<int32_t>(&v)) return static_cast<double>(*i);
+  if (auto* f = std::get_if<float>(&v)) return static_cast<double>(*f);
+  if (auto* b = std::get_if<bool>(&v)) return *b;
+  return std::get<std::string>(v);
 }
 
 }  // namespace
 
+void FirebaseRemoteConfigHandler::OnMainThread(std::function<void()> fn) {
+  if (!_mainThread) {
+    fn();
+    return;
+  }
+  _mainThread->Post([alive = std::weak_ptr<bool>(_alive), fn = std::move(fn)] {
+    if (alive.lock()) fn();
+  });
+}
+
 void FirebaseRemoteConfigHandler::Initialize(const RemoteDefaults& defaults,
                                              std::function<void()> onInitializeSuccess,
                                              std::function<void()> onInitializeFail) {
+  // The queue is looked up here, on the main thread, never from the worker.
+  if (!_mainThread) {
+    GameRoot* root = GameRoot::Instance();
+    _mainThread = root ? root->scene().GetService<engine::MainThreadQueue>() : nullptr;
+  }
   RecordServiceCall("FirebaseRemoteConfigHandler", "Initialize",
-                    {{"defaults", static_cast<int>(defaults.size())}});
-  if (!dependenciesAvailable) {
-    _isInitialized = false;
-    if (onInitializeFail) onInitializeFail();
-    spdlog::warn("Could not resolve all Firebase dependencies. Firebase Remote Config will not be used.");
+                    {{"defaults", static_cast<int>(defaults.size())}, {"server", !_client.options().url.empty()}});
+  if (_client.CheckDependencies() == sdk::DependencyStatus::Available) {
+    AttemptToInializeRemoteConfig(defaults, std::move(onInitializeSuccess));
     return;
   }
-  Activate(defaults);
-  // The fetch's continuation would run on another thread: hand the outcome to
-  // the main thread, where the pacing settings and the signal listeners live.
-  auto finish = [this, onInitializeSuccess] {
+  _client.FixDependenciesAsync([this, defaults, onInitializeSuccess, onInitializeFail] {
+    OnMainThread([this, defaults, onInitializeSuccess, onInitializeFail] {
+      if (_client.CheckDependencies() == sdk::DependencyStatus::Available) {
+        AttemptToInializeRemoteConfig(defaults, onInitializeSuccess);
+        return;
+      }
+      _isInitialized = false;
+      if (onInitializeFail) onInitializeFail();
+      spdlog::warn("Could not resolve all Firebase dependencies. Firebase Remote Config will not be used.");
+    });
+  });
+}
+
+void FirebaseRemoteConfigHandler::AttemptToInializeRemoteConfig(const RemoteDefaults& defaults,
+                                                                std::function<void()> onInitializeSuccess) {
+  // Whatever the fetch's outcome, what the client then activates applies.
+  InitializeRemoteConfig(defaults, [this, onInitializeSuccess] {
+    _client.ActivateFetched();
     _isInitialized = true;
     if (onInitializeSuccess) onInitializeSuccess();
-  };
-  GameRoot* root = GameRoot::Instance();
-  auto* queue = root ? root->scene().GetService<engine::MainThreadQueue>() : nullptr;
-  if (queue) {
-    queue->Post(std::move(finish));
-  } else {
-    finish();
-  }
+  });
 }
 
-void FirebaseRemoteConfigHandler::Activate(const RemoteDefaults& defaults) {
-  _active.clear();
-  for (const auto& [k, v] : defaults) _active[k] = v;
-  for (const auto& [k, v] : remoteValues) _active[k] = v;
+void FirebaseRemoteConfigHandler::InitializeRemoteConfig(const RemoteDefaults& defaults,
+                                                         std::function<void()> continuation) {
+  std::map<std::string, sdk::ConfigValue> values;
+  for (const auto& [k, v] : defaults) values[k] = ToClientValue(v);
+  _client.SetDefaults(std::move(values));
+  // A cache expiration of zero: always the server's values, never cached ones.
+  _client.FetchAsync(0.0, [this, continuation = std::move(continuation)](sdk::FetchOutcome outcome) {
+    if (_client.options().url.empty()) {
+      spdlog::info("[remote-config] no settings server is set; the in-app defaults stay");
+    } else if (!outcome.ok) {
+      spdlog::warn("[remote-config] fetch failed ({}); the in-app defaults stay", outcome.error);
+    }
+    OnMainThread(continuation);
+  });
 }
 
-bool FirebaseRemoteConfigHandler::GetAsBool(const std::string& name) const {
-  auto it = _active.find(name);
-  if (it == _active.end()) return false;
-  if (auto* b = std::get_if<bool>(&it->second)) return *b;
-  if (auto* s = std::get_if<std::string>(&it->second)) return *s == "true" || *s == "1";
-  return AsDouble(it->second) != 0.0;
-}
+bool FirebaseRemoteConfigHandler::GetAsBool(const std::string& name) const { return _client.GetBool(name); }
 
 std::string FirebaseRemoteConfigHandler::GetAsString(const std::string& name) const {
-  auto it = _active.find(name);
-  if (it == _active.end()) return {};
-  if (auto* s = std::get_if<std::string>(&it->second)) return *s;
-  if (auto* b = std::get_if<bool>(&it->second)) return *b ? "true" : "false";
-  if (auto* i = std::get_if<int32_t>(&it->second)) return std::to_string(*i);
-  return std::to_string(std::get<float>(it->second));
+  return _client.GetString(name);
 }
 
-double FirebaseRemoteConfigHandler::GetAsDouble(const std::string& name) const {
-  auto it = _active.find(name);
-  return it == _active.end() ? 0.0 : AsDouble(it->second);
-}
+double FirebaseRemoteConfigHandler::GetAsDouble(const std::string& name) const { return _client.GetDouble(name); }
 
 int32_t FirebaseRemoteConfigHandler::GetAsInt(const std::string& name) const {
-  // Truncation toward zero of the double reading.
-  return Saturate<int32_t>(std::trunc(GetAsDouble(name)));
+  // The double reading, truncated toward zero (saturated, NaN to 0).
+  return sdk::SaturateToInt32(GetAsDouble(name));
 }
 
-int64_t FirebaseRemoteConfigHandler::GetAsLong(const std::string& name) const {
-  return Saturate<int64_t>(std::trunc(GetAsDouble(name)));
-}
+int64_t FirebaseRemoteConfigHandler::GetAsLong(const std::string& name) const { return _client.GetLong(name); }
 
 float FirebaseRemoteConfigHandler::GetAsFloat(const std::string& name) const {
-  const double d = GetAsDouble(name);
-  if (std::isnan(d)) return 0.0f;
-  return Saturate<float>(d);
+  return sdk::SaturateToFloat(GetAsDouble(name));
 }
 
 }  // namespace gyrel

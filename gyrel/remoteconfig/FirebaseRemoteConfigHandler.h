@@ -1,13 +1,22 @@
 #pragma once
-// Desktop stand-in for the remote-configuration handler. There is no remote
-// server on the desktop: the dependency check passes, the fetch fails at once
-// (as without a network), and activation leaves the registered defaults in
-// force, which leads to the success path as a failed fetch does on a phone.
-// The success is handed to the main thread before its callback runs.
+// The remote settings over the remote-configuration client: registers the
+// in-app defaults, fetches the server's values, activates them and reports
+// success, then answers typed reads of single keys.
+//
+// The client's continuations run on its worker thread; each is handed to
+// the main thread before it goes on, so the activation, IsInitialized and
+// both callbacks (the pacing settings, the signal listeners, analytics) run
+// where the game runs.
 
-#include <map>
+#include <atomic>
+#include <memory>
 
 #include "gyrel/remoteconfig/IRemoteConfigHandler.h"
+#include "sdk/remoteconfig/RemoteConfigClient.h"
+
+namespace engine {
+class MainThreadQueue;
+}
 
 namespace gyrel {
 
@@ -23,15 +32,23 @@ class FirebaseRemoteConfigHandler : public IRemoteConfigHandler {
   int64_t GetAsLong(const std::string& name) const override;
   float GetAsFloat(const std::string& name) const override;
 
-  /// Tests: pretend the services it depends on are missing.
-  bool dependenciesAvailable = true;
-  /// Tests: values the "server" sends (applied at activation).
-  std::map<std::string, RemoteValue> remoteValues;
+  /// The client (its server address and timeout are set before Initialize).
+  sdk::RemoteConfigClient& client() { return _client; }
+  /// Where the continuations go; unset: the running scene's queue at
+  /// Initialize (none at all: they run where the client calls them).
+  void SetMainThread(engine::MainThreadQueue* queue) { _mainThread = queue; }
 
  private:
-  void Activate(const RemoteDefaults& defaults);
-  std::map<std::string, RemoteValue> _active;
-  bool _isInitialized = false;
+  void AttemptToInializeRemoteConfig(const RemoteDefaults& defaults, std::function<void()> onInitializeSuccess);
+  void InitializeRemoteConfig(const RemoteDefaults& defaults, std::function<void()> continuation);
+  /// Runs `fn` on the main thread (at once when no queue can be found).
+  void OnMainThread(std::function<void()> fn);
+
+  engine::MainThreadQueue* _mainThread = nullptr;
+  // Work handed to the main thread runs only while the handler lives.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  sdk::RemoteConfigClient _client;
+  std::atomic<bool> _isInitialized{false};
 };
 
 }  // namespace gyrel

@@ -11,6 +11,7 @@ namespace gyrel {
 struct GyrelConfig;
 struct LevelConfig;
 struct AdmobConfig;
+struct GameSettings;
 class GameContext;
 
 /// The context root of the game scene.
@@ -28,6 +29,8 @@ class GameRoot : public engine::ComponentT<GameRoot> {
   const struct GyrelConfig* GyrelConfig = nullptr;
   const struct LevelConfig* LevelConfig = nullptr;
   const struct AdmobConfig* AdmobConfig = nullptr;
+  /// The deployment settings (service addresses, account ids).
+  const struct GameSettings* Settings = nullptr;
 
   /// The wiring context, once created.
   GameContext* context() const { return _context; }

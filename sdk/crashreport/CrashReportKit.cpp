@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "sdk/analytics/JsonLinesFile.h"
 
 namespace sdk {
 
@@ -15,6 +17,9 @@ void CrashReportKit::LogCustomEvent(const std::string& name, const Attributes& a
   }
   spdlog::info("[crash-report] custom event {}{}", name, text);
   engine::Trace::Get().Emit("crash_report_event", {{"name", name}, {"attributes", attrs}});
+  const std::string& folder = engine::Application::persistentDataPath();
+  if (folder.empty()) return;
+  JsonLinesFile(folder + "/breadcrumbs.jsonl").Append({{"time", NowSeconds()}, {"name", name}, {"attributes", attrs}});
 }
 
 }  // namespace sdk

@@ -1,6 +1,7 @@
 #pragma once
-// Stands where a phone's crash-reporting kit would: only its custom-event
-// call, recorded in the debug log and the trace.
+// Stands where a phone's crash-reporting kit would: its custom events, each
+// appended as one JSON line to <save folder>/breadcrumbs.jsonl (the trail a
+// crash report would carry), and recorded in the debug log and the trace.
 
 #include <string>
 #include <utility>

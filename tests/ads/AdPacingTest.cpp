@@ -38,10 +38,17 @@ void ApplyRemote(Game& game, const std::map<std::string, RemoteValue>& overrides
       {"timeBetweenLevelInterstitials", c.timeBetweenLevelInterstitials},
       {"bannerOn", c.bannerOn},
   };
+  // The values reach the handler as its registered defaults: with no address
+  // set the fetch fails at once, and the handler still reports success with
+  // what it holds, as it would with values served from afar.
+  for (auto& [key, value] : defaults) {
+    auto it = overrides.find(key);
+    if (it != overrides.end()) value = it->second;
+  }
   FirebaseRemoteConfigHandler& remote = *game.controller().firebaseRemoteHandler;
-  remote.remoteValues = overrides;
   remote.Initialize(defaults, nullptr, nullptr);
-  game.Frame();
+  for (int frame = 0; frame < 600 && !remote.IsInitialized(); ++frame) game.Frame();
+  ASSERT_TRUE(remote.IsInitialized()) << "the remote configuration never reported back";
   game.controller().SetAdmobConfigValues();
 }
 

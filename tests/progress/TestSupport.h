@@ -68,9 +68,18 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The platform services keep their own files beside the save (event logs,
+// the reminder's schedule); these tests look at the save's files only.
+inline bool ServiceFile(const std::string& name) {
+  return name == "analytics.jsonl" || name == "analytics-queue.jsonl" || name == "breadcrumbs.jsonl" ||
+         name == "notifications.json";
+}
+
 inline std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!ServiceFile(entry.path().filename())) names.push_back(entry.path().filename());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -1,14 +1,26 @@
 #pragma once
-// Desktop stand-in for the push client: records its start.
+// Starts the push client and leaves all handling to it.
 
 #include "gyrel/service/onesignal/IOneSignalService.h"
+#include "sdk/notifications/PushClient.h"
 
 namespace gyrel {
 
 class OneSignalService : public IOneSignalService {
  public:
   void Init() override;
-  bool initialised = false;
+  sdk::PushClient& client() { return _client; }
+
+ private:
+  // Received and opened notifications, permission and subscription changes
+  // are the client's business: the handlers do nothing.
+  static void HandleNotificationReceived(const std::string&) {}
+  static void HandleNotificationOpened(const std::string&) {}
+  static void OneSignal_permissionObserver() {}
+  static void OneSignal_subscriptionObserver() {}
+  static void OneSignal_emailSubscriptionObserver() {}
+
+  sdk::PushClient _client;
 };
 
 }  // namespace gyrel

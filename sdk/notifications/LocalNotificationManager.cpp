@@ -1,0 +1,183 @@
+#include "sdk/notifications/LocalNotificationManager.h"
+
+#include <libnotify/notify.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "sdk/notifications/Spawn.h"
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kAppName = "Gyrel";
+
+int64_t ToSeconds(LocalNotificationManager::Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool UserTimersAvailable() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(runtime) / "systemd" / "private", ec);
+}
+
+LocalNotificationManager::LocalNotificationManager(std::string saveFolder)
+    // Without a save folder the schedule lives in memory only.
+    : _path(saveFolder.empty() ? "" : saveFolder + "/notifications.json") {}
+
+LocalNotificationManager::~LocalNotificationManager() {
+  // The desktop connection is dropped, so a later manager connects afresh.
+  if (_libnotifyStarted) notify_uninit();
+}
+
+bool LocalNotificationManager::Initialize(const InitOptions& /*options*/) {
+  // The desktop shows what it receives; the options only matter on a phone.
+  if (!_libnotifyStarted) _libnotifyStarted = notify_init(kAppName);
+  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
+  const bool reached = _libnotifyStarted && notify_get_server_info(&name, &vendor, &version, &spec);
+  if (reached) spdlog::info("[notifications] desktop notification service: {} {}", name ? name : "?", version ? version : "");
+  g_free(name);
+  g_free(vendor);
+  g_free(version);
+  g_free(spec);
+  if (!reached) {
+    spdlog::info("[notifications] no desktop notification service answers; reminders are off this run");
+    return false;
+  }
+  _initialized = true;
+  Load();
+  return true;
+}
+
+void LocalNotificationManager::SetBadgeNumber(int n) {
+  // A desktop window has no badge to draw; the number is kept for the query.
+  _badge = n;
+}
+
+void LocalNotificationManager::CancelAllNotifications() {
+  for (const Scheduled& s : _scheduled) {
+    if (!s.timerUnit.empty()) RunProgram({"systemctl", "--user", "stop", s.timerUnit + ".timer"});
+  }
+  _scheduled.clear();
+  Save();
+}
+
+void LocalNotificationManager::CancelNotification(int id) {
+  for (auto it = _scheduled.begin(); it != _scheduled.end();) {
+    if (it->id != id) {
+      ++it;
+      continue;
+    }
+    if (!it->timerUnit.empty()) RunProgram({"systemctl", "--user", "stop", it->timerUnit + ".timer"});
+    it = _scheduled.erase(it);
+  }
+  Save();
+}
+
+void LocalNotificationManager::ScheduleNotification(Clock::time_point due, const std::string& title,
+                                                    const std::string& text, int id, int badge) {
+  _scheduled.push_back({id, title, text, due, badge, {}});
+  Save();
+}
+
+void LocalNotificationManager::ShowDue(Clock::time_point now) {
+  bool changed = false;
+  for (auto it = _scheduled.begin(); it != _scheduled.end();) {
+    if (it->due > now || !it->timerUnit.empty()) {
+      ++it;
+      continue;
+    }
+    Show(*it);
+    it = _scheduled.erase(it);
+    changed = true;
+  }
+  if (changed) Save();
+}
+
+bool LocalNotificationManager::Show(const Scheduled& s) {
+  NotifyNotification* n = notify_notification_new(s.title.c_str(), s.text.c_str(), nullptr);
+  GError* error = nullptr;
+  const bool shown = notify_notification_show(n, &error);
+  if (!shown) {
+    spdlog::warn("[notifications] notification {} not shown: {}", s.id, error ? error->message : "no reason given");
+  }
+  if (error) g_error_free(error);
+  g_object_unref(n);
+  return shown;
+}
+
+void LocalNotificationManager::HandOverPending(Clock::time_point now) {
+  if (_scheduled.empty() || !UserTimersAvailable()) return;
+  for (Scheduled& s : _scheduled) {
+    if (!s.timerUnit.empty()) continue;
+    const int64_t wait = std::max<int64_t>(1, ToSeconds(s.due) - ToSeconds(now));
+    const std::string unit = "gyrel-reminder-" + std::to_string(s.id) + "-" + std::to_string(ToSeconds(s.due));
+    // Each argument is its own word: the texts never meet a shell.
+    const int rc = RunProgram({"systemd-run", "--user", "--quiet", "--collect", "--unit=" + unit,
+                               "--on-active=" + std::to_string(wait) + "s", "--timer-property=AccuracySec=1s",
+                               "notify-send", "--app-name=" + std::string(kAppName), "--", s.title, s.text});
+    if (rc == 0) {
+      s.timerUnit = unit;
+    } else {
+      spdlog::info("[notifications] no user timer took reminder {}; it stays in the schedule", s.id);
+    }
+  }
+  Save();
+}
+
+void LocalNotificationManager::Load() {
+  _scheduled.clear();
+  if (_path.empty()) return;
+  std::ifstream in(_path);
+  if (!in) return;
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc["pending"].is_array()) {
+    spdlog::warn("[notifications] {} is unreadable; its schedule is dropped", _path);
+    return;
+  }
+  for (const auto& p : doc["pending"]) {
+    if (!p.is_object()) continue;
+    Scheduled s;
+    s.id = p.value("id", 0);
+    s.title = p.value("title", "");
+    s.text = p.value("text", "");
+    s.due = Clock::time_point(std::chrono::seconds(p.value("due", int64_t{0})));
+    s.badge = p.value("badge", -1);
+    s.timerUnit = p.value("timerUnit", "");
+    _scheduled.push_back(std::move(s));
+  }
+}
+
+void LocalNotificationManager::Save() const {
+  if (!_initialized || _path.empty()) return;
+  nlohmann::json pending = nlohmann::json::array();
+  for (const Scheduled& s : _scheduled) {
+    nlohmann::json p = {{"id", s.id}, {"title", s.title}, {"text", s.text}, {"due", ToSeconds(s.due)},
+                        {"badge", s.badge}};
+    if (!s.timerUnit.empty()) p["timerUnit"] = s.timerUnit;
+    pending.push_back(std::move(p));
+  }
+  // Beside the old file, then renamed over it: a crash leaves one whole.
+  const std::string temp = _path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << nlohmann::json{{"pending", pending}}.dump(1) << '\n';
+    if (!out.flush()) {
+      spdlog::warn("[notifications] cannot write {}", temp);
+      return;
+    }
+  }
+  if (std::rename(temp.c_str(), _path.c_str()) != 0) spdlog::warn("[notifications] cannot replace {}", _path);
+}
+
+}  // namespace sdk

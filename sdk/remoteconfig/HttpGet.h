@@ -1,0 +1,26 @@
+#pragma once
+// One HTTP(S) GET with libcurl: TLS verified, a bounded time, a bounded body,
+// no redirects and no other protocols.
+
+#include <string>
+
+namespace sdk {
+
+struct HttpResult {
+  bool ok = false;
+  long status = 0;
+  std::string body;
+  std::string error;
+};
+
+/// The largest answer taken from a server, in bytes.
+inline constexpr size_t kMaxHttpBody = 1 << 20;
+
+/// Fetches `url`; `timeoutSeconds` bounds the whole transfer.
+HttpResult HttpGet(const std::string& url, double timeoutSeconds);
+/// Sends `body` (JSON) to `url` with POST; ok for a 2xx answer.
+HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds);
+/// Whether libcurl is set up and speaks TLS (sets it up on the first call).
+bool HttpAvailable();
+
+}  // namespace sdk
