@@ -492,6 +492,9 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
   ads.ios_intersitialID = set.iosAds.interstitialId;
   ads.ios_videoID = set.iosAds.rewardedVideoId;
   ads.ios_bannerID = set.iosAds.bannerId;
+  // The test devices are account settings too; a content file's own list
+  // stands only where no settings file names any.
+  if (!set.testDeviceIds.empty()) ads.testDevices = set.testDeviceIds;
   const std::string templates = dir + "/templates.json";
   {
     const json doc = ReadJson(files, templates);

@@ -20,8 +20,10 @@ std::string Write(const test::TempDir& dir, const std::string& name, const std::
   return path;
 }
 
-/// Loads the content with extra settings files, as the program does.
-GameSettings Load(const test::ContentCopy& content, const std::vector<std::string>& extra) {
+/// Loads the content with extra settings files, as the program does, and
+/// hands back what `read` takes from it.
+template <class Read>
+auto Loaded(const test::ContentCopy& content, const std::vector<std::string>& extra, Read read) {
   test::TempDir saves;
   app::SessionConfig config;
   config.contentDir = content.dir();
@@ -29,7 +31,16 @@ GameSettings Load(const test::ContentCopy& content, const std::vector<std::strin
   config.settingsFiles = extra;
   app::GameSession session(config);
   session.Load();
-  return session.content().settings;
+  return read(session.content());
+}
+
+GameSettings Load(const test::ContentCopy& content, const std::vector<std::string>& extra) {
+  return Loaded(content, extra, [](const auto& c) { return c.settings; });
+}
+
+/// The test devices the ad service's requests carry, after the same loading.
+std::vector<std::string> AdTestDevices(const test::ContentCopy& content, const std::vector<std::string>& extra) {
+  return Loaded(content, extra, [](const auto& c) { return c.admob.testDevices; });
 }
 
 struct RunResult {
@@ -65,6 +76,9 @@ TEST(Settings, EachFileReplacesOnlyTheKeysItGives) {
   EXPECT_EQ(s.androidAds.bannerId, "deploy-banner");
   EXPECT_EQ(s.androidAds.appId, shipped.androidAds.appId);
   EXPECT_EQ(s.testDeviceIds, std::vector<std::string>{"phone-1"});
+  // The ad requests carry the settings' test devices, not a list of their own.
+  EXPECT_EQ(AdTestDevices(content, {}), shipped.testDeviceIds);
+  EXPECT_EQ(AdTestDevices(content, {player, deploy}), std::vector<std::string>{"phone-1"});
   EXPECT_EQ(s.privacyUrl, shipped.privacyUrl);
 }
 
