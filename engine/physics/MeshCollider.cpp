@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -52,6 +53,36 @@ std::shared_ptr<TriangleMeshBundle> SharedTriangleMesh(const std::shared_ptr<con
   return bundle;
 }
 
+// A mesh's hull points, each once, in the mesh's order; worked out once per
+// mesh and shared, since every debris fragment of a piece is made from the
+// same few meshes.
+struct HullPoints {
+  std::weak_ptr<const MeshData> mesh;
+  std::vector<Vector3> points;
+};
+
+std::shared_ptr<const HullPoints> SharedHullPoints(const std::shared_ptr<const MeshData>& mesh) {
+  static std::mutex mutex;
+  static std::map<const MeshData*, std::shared_ptr<const HullPoints>> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = cache.find(mesh.get());
+  // A mesh that has gone may leave its address to a new one: the entry
+  // stands only while its own mesh lives.
+  if (it != cache.end() && it->second->mesh.lock() == mesh) return it->second;
+  for (auto e = cache.begin(); e != cache.end();) {
+    e = e->second->mesh.expired() ? cache.erase(e) : std::next(e);
+  }
+  auto hull = std::make_shared<HullPoints>();
+  hull->mesh = mesh;
+  // Flat faces repeat their corners; the hull needs each point once.
+  std::set<std::tuple<float, float, float>> seen;
+  for (const Vector3& p : mesh->positions) {
+    if (seen.emplace(p.x, p.y, p.z).second) hull->points.push_back(p);
+  }
+  cache[mesh.get()] = hull;
+  return hull;
+}
+
 }  // namespace
 
 void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
@@ -80,13 +111,10 @@ void MeshCollider::Awake() {
 std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(bool movable) const {
   if (!_mesh || _mesh->indices.empty()) return std::make_unique<btEmptyShape>();
   if (_convex || movable) {
-    // Flat faces repeat their corners; the hull needs each point once.
-    std::set<std::tuple<float, float, float>> seen;
-    auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vector3& p : _mesh->positions) {
-      if (seen.emplace(p.x, p.y, p.z).second) hull->addPoint(btVector3(p.x, p.y, p.z), false);
-    }
-    hull->recalcLocalAabb();
+    const std::shared_ptr<const HullPoints> points = SharedHullPoints(_mesh);
+    auto hull = std::make_unique<btConvexHullShape>(
+        reinterpret_cast<const btScalar*>(points->points.data()),
+        static_cast<int>(points->points.size()), static_cast<int>(sizeof(Vector3)));
     hull->setMargin(kMeshMargin);
     return hull;
   }

@@ -1,0 +1,172 @@
+// Heap allocations in one game frame in play (logic and physics), counted by
+// a global operator new: the game's own levels, seed 1, the bot playing, no
+// trace. Frames while the ball is not in play (menus, loading a level, the
+// results) are not counted; "allocs/frame" is the mean over the counted
+// frames.
+//
+// GYREL_ALLOC_SITES=N prints the N call stacks that allocated most often in
+// the counted frames, as file+offset (for `addr2line -fCie FILE OFFSET`).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/GameSession.h"
+#include "gyrel/view/ball/BallController.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+bool g_counting = false;
+
+// Call stacks of counted allocations, kept only when asked for.
+constexpr int kDepth = 12;
+struct Site {
+  void* frames[kDepth];
+  int depth;
+};
+Site* g_sites = nullptr;
+size_t g_siteCount = 0, g_siteCapacity = 0;
+bool g_inRecord = false;
+
+void Record() {
+  if (!g_counting) return;
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (!g_sites || g_inRecord || g_siteCount == g_siteCapacity) return;
+  g_inRecord = true;
+  Site& s = g_sites[g_siteCount++];
+  s.depth = backtrace(s.frames, kDepth);
+  g_inRecord = false;
+}
+
+void* Allocate(size_t n) {
+  Record();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+
+void* AllocateAligned(size_t n, std::align_val_t a) {
+  Record();
+  const size_t align = static_cast<size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(size_t n) { return Allocate(n); }
+void* operator new[](size_t n) { return Allocate(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  Record();
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  Record();
+  return std::malloc(n ? n : 1);
+}
+void* operator new(size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void* operator new[](size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+void PrintSites(size_t top) {
+  std::vector<const Site*> order;
+  for (size_t i = 0; i < g_siteCount; ++i) order.push_back(&g_sites[i]);
+  auto less = [](const Site* a, const Site* b) {
+    return std::lexicographical_compare(a->frames, a->frames + a->depth, b->frames,
+                                        b->frames + b->depth);
+  };
+  std::sort(order.begin(), order.end(), less);
+  std::vector<std::pair<size_t, const Site*>> groups;
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i;
+    while (j < order.size() && !less(order[i], order[j]) && !less(order[j], order[i])) ++j;
+    groups.emplace_back(j - i, order[i]);
+    i = j;
+  }
+  std::sort(groups.begin(), groups.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t g = 0; g < groups.size() && g < top; ++g) {
+    std::fprintf(stderr, "%zu allocations:", groups[g].first);
+    // Frame 0 is Record, 1 Allocate or operator new.
+    // As offsets into their files, for addr2line.
+    for (int f = 2; f < groups[g].second->depth; ++f) {
+      Dl_info info;
+      void* at = groups[g].second->frames[f];
+      if (dladdr(at, &info) && info.dli_fbase) {
+        const auto offset = static_cast<unsigned long>(static_cast<char*>(at) -
+                                                       static_cast<char*>(info.dli_fbase));
+        std::fprintf(stderr, " %s+%#lx", info.dli_fname, offset);
+      } else {
+        std::fprintf(stderr, " %p", at);
+      }
+    }
+    std::fprintf(stderr, "\n");
+  }
+}
+
+void FrameAllocations(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "gyrel-allocs-XXXXXX").string();
+  const std::string save = mkdtemp(tmpl.data());
+  gyrel::app::SessionConfig config;
+  config.contentDir = std::string(GYREL_SOURCE_DIR) + "/data";
+  config.saveFolder = save;
+  config.seed = 1;
+  auto session = std::make_unique<gyrel::app::GameSession>(config);
+  session->Load();
+  auto bot = std::make_unique<gyrel::app::Autoplay>(*session);
+  // Into the run: past the start's slow motion.
+  for (int i = 0; i < 120; ++i) session->RunFrame([&](engine::Input& input) { bot->Feed(input); });
+
+  const char* sites = std::getenv("GYREL_ALLOC_SITES");
+  std::vector<Site> siteStore;
+  if (sites) {
+    siteStore.resize(1 << 20);
+    g_sites = siteStore.data();
+    g_siteCapacity = siteStore.size();
+  }
+  long frames = 0;
+  g_allocations = 0;
+  for (auto _ : state) {
+    session->PrepareFrame([&](engine::Input& input) { bot->Feed(input); });
+    auto* ball = session->Find<gyrel::BallController>();
+    g_counting = ball && ball->IsGamePlaying();
+    session->StepFrame();
+    frames += g_counting ? 1 : 0;
+    g_counting = false;
+  }
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["allocs/frame"] =
+      frames ? static_cast<double>(g_allocations.load()) / static_cast<double>(frames) : 0.0;
+  if (sites) {
+    PrintSites(static_cast<size_t>(std::max(1, std::atoi(sites))));
+    g_sites = nullptr;
+  }
+  bot.reset();
+  session.reset();
+  fs::remove_all(save);
+}
+
+}  // namespace
+
+BENCHMARK(FrameAllocations)->Iterations(6000)->Unit(benchmark::kMicrosecond);
