@@ -57,14 +57,7 @@ void PhysicsWorld::Impl::ScanContacts() {
     if (first < 0) continue;
     scan.push_back(Serial(c0) < Serial(c1) ? Pair{c0, c1, i, first} : Pair{c1, c0, i, first});
   }
-  // Sorted in place, pairs of equal rank keeping the order found (a stable
-  // sort would take a buffer from the heap every substep; there are few).
-  for (size_t i = 1; i < scan.size(); ++i) {
-    const Pair p = scan[i];
-    size_t j = i;
-    for (; j > 0 && p < scan[j - 1]; --j) scan[j] = scan[j - 1];
-    scan[j] = p;
-  }
+  std::stable_sort(scan.begin(), scan.end());
   scan.erase(std::unique(scan.begin(), scan.end()), scan.end());
   for (const Pair& p : scan) {
     if (std::binary_search(touching.begin(), touching.end(), p)) continue;
