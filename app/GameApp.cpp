@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <spdlog/spdlog.h>
@@ -65,27 +68,48 @@ static std::vector<std::string> SettingsFiles(const Options& o) {
   return files;
 }
 
-int Main(int argc, char** argv) {
-  InstallStopSignals();
+namespace {
+
+// One run of the program, from the command line to the exit code. The
+// members are declared in the order they are made: the throwaway save folder
+// outlives the session, whose saves may still be written into it; the
+// drawing outlives the session's scene, and the window goes first.
+struct Run {
+  Options o;
+  std::optional<InputScript> script;
+  engine::PosixFileSystem files;
+  engine::SaveFolderInputs places;
+  engine::SaveFolder folder;
+  std::unique_ptr<ScratchSaveFolder> scratch;
+  SessionConfig config;
+  std::unique_ptr<SceneDrawing> drawing;
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<WindowRun> window;
+};
+
+// Reads the command line, the input script and the save folder; the exit
+// code when the program ends here (help, a bad option or script, a save
+// folder that cannot be used, or --show-progress done).
+std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;
-  Options& o = parsed.options;
+  run.o = std::move(parsed.options);
+  const Options& o = run.o;
   spdlog::set_pattern("[%l] %v");
 
   // A bad script is refused before the save folder is made or touched.
-  std::optional<InputScript> script;
   if (!o.inputPath.empty()) {
     std::string error;
-    script = InputScript::Load(o.inputPath, error);
-    if (!script) {
+    run.script = InputScript::Load(o.inputPath, error);
+    if (!run.script) {
       std::cerr << "gyrel: bad input script: " << error << "\n";
       return 2;
     }
   }
 
-  engine::PosixFileSystem files;
-  const engine::SaveFolderInputs places = engine::SaveFolderInputsFromEnvironment(o.saveDir);
-  engine::SaveFolder folder = engine::ResolveSaveFolder(files, places, "gyrel");
+  run.places = engine::SaveFolderInputsFromEnvironment(o.saveDir);
+  run.folder = engine::ResolveSaveFolder(run.files, run.places, "gyrel");
+  const engine::SaveFolder& folder = run.folder;
 
   if (o.showProgress) {
     std::string file = *o.showProgress;
@@ -103,21 +127,25 @@ int Main(int argc, char** argv) {
     std::cerr << "gyrel: cannot use the save folder: " << folder.result.message << "\n";
     return 2;
   }
-  {
-    // A folder or a named pipe where the save belongs cannot hold progress; it is someone's, and stays.
-    const engine::FileResult place = ProgressStore(files, folder.path).CheckPlace();
-    if (!place.Ok()) {
-      std::cerr << "gyrel: cannot use the save file: " << place.message << "\n";
-      return 2;
-    }
+  // A folder or a named pipe where the save belongs cannot hold progress; it is someone's, and stays.
+  const engine::FileResult place = ProgressStore(run.files, folder.path).CheckPlace();
+  if (!place.Ok()) {
+    std::cerr << "gyrel: cannot use the save file: " << place.message << "\n";
+    return 2;
   }
-  const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(argv[0]) : o.contentDir;
-  // Developer options never write the player's own save. The throwaway
-  // folder outlives the session, whose saves may still be written into it.
-  std::unique_ptr<ScratchSaveFolder> scratch;
+  return std::nullopt;
+}
+
+// Opens what the session writes to (the throwaway save of a developer run,
+// the trace) and fills in the session's settings; the exit code when one of
+// them cannot be opened.
+std::optional<int> PrepareSession(Run& run, const char* program) {
+  const Options& o = run.o;
+  const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(program) : o.contentDir;
+  // Developer options never write the player's own save.
   if (const char* option = SaveChangingDeveloperOption(o); option && o.saveDir.empty()) {
-    scratch = OpenScratchSave(files, option, folder.path);
-    if (!scratch) return 2;
+    run.scratch = OpenScratchSave(run.files, option, run.folder.path);
+    if (!run.scratch) return 2;
   }
 
   engine::Trace& trace = engine::Trace::Get();
@@ -126,9 +154,9 @@ int Main(int argc, char** argv) {
     return 2;
   }
   trace.SetStopQuery(StopRequested);
-  SessionConfig config;
+  SessionConfig& config = run.config;
   config.contentDir = contentDir;
-  config.saveFolder = scratch ? scratch->path() : folder.path;
+  config.saveFolder = run.scratch ? run.scratch->path() : run.folder.path;
   config.seed = o.seed;
   config.frameTime = o.frameTime;
   config.audioOut = o.audioOut;
@@ -140,103 +168,132 @@ int Main(int argc, char** argv) {
   // A window run plays on the machine's sound device; headless runs stay silent
   // (or render to --audio-out).
   config.audioDevice = !o.headless;
-  // Builds the session and loads the game up to its first frame. With a
-  // window this runs on a loading thread while the window and its context
-  // open on this one (SDL wants its window here); the session touches no
-  // window or GL until it is attached.
+  return std::nullopt;
+}
+
+// Builds the session and loads the game up to its first frame; nothing when
+// the sound output cannot be opened (the reason in `audioError`). Touches no
+// window or GL, so it may run on a loading thread.
+std::unique_ptr<GameSession> LoadSession(const SessionConfig& config, SceneDrawing* drawing,
+                                         std::string* audioError) {
+  auto s = std::make_unique<GameSession>(config);
+  if (!s->OpenAudio(audioError)) return nullptr;
+  if (drawing) drawing->ProvideTo(s->scene());
+  engine::Trace::Get().SetClock(&s->scene().time());
+  s->Load();
+  s->LoadRequestedScene();
+  return s;
+}
+
+// Starts the session, with a window when the run shows one or takes
+// screenshots, else headless; the exit code when it cannot start. With a
+// window the session loads on a loading thread while the window and its
+// context open on this one (SDL wants its window here); the session touches
+// no window or GL until it is attached. Bad content throws.
+std::optional<int> StartSession(Run& run) {
+  const Options& o = run.o;
   std::string audioError;
-  const auto startSession = [&](SceneDrawing* drawing) -> std::unique_ptr<GameSession> {
-    auto s = std::make_unique<GameSession>(config);
-    if (!s->OpenAudio(&audioError)) return nullptr;
-    if (drawing) drawing->ProvideTo(s->scene());
-    trace.SetClock(&s->scene().time());
-    s->Load();
-    s->LoadRequestedScene();
-    return s;
-  };
-  // Declared so that the drawing outlives the session's scene, and the
-  // window goes first.
-  std::unique_ptr<SceneDrawing> drawing;
-  std::unique_ptr<GameSession> session;
-  std::unique_ptr<WindowRun> window;
-  try {
-    if (!o.headless || !o.screenshots.empty()) {
-      drawing = std::make_unique<SceneDrawing>();
-      std::future<std::unique_ptr<GameSession>> loading =
-          std::async(std::launch::async | std::launch::deferred, startSession, drawing.get());
-      std::string error;
-      WindowRunSettings settings;
-      settings.headless = o.headless;
-      settings.screenshots = o.screenshots;
-      settings.captureFolder = folder.path;
-      const std::string cache = engine::CacheFolderPath(places, "gyrel");
-      if (!cache.empty()) settings.programFolder = cache + "/programs";
-      window = WindowRun::Open(std::move(settings), &error);
-      session = loading.get();
-      if (!window && !o.screenshots.empty()) {
-        std::cerr << "gyrel: cannot take screenshots: " << error << " (run under xvfb-run -a)\n";
-        return 2;
-      }
-      if (!window) std::cerr << "gyrel: " << error << "; running headless (Ctrl+C to stop)\n";
-    } else {
-      session = startSession(nullptr);
-    }
-    if (!session) {
-      std::cerr << "gyrel: cannot write the sound to " << o.audioOut << ": " << audioError << "\n";
+  if (!o.headless || !o.screenshots.empty()) {
+    run.drawing = std::make_unique<SceneDrawing>();
+    std::future<std::unique_ptr<GameSession>> loading = std::async(
+        std::launch::async | std::launch::deferred, LoadSession, std::cref(run.config), run.drawing.get(), &audioError);
+    std::string error;
+    WindowRunSettings settings;
+    settings.headless = o.headless;
+    settings.screenshots = o.screenshots;
+    settings.captureFolder = run.folder.path;
+    const std::string cache = engine::CacheFolderPath(run.places, "gyrel");
+    if (!cache.empty()) settings.programFolder = cache + "/programs";
+    run.window = WindowRun::Open(std::move(settings), &error);
+    run.session = loading.get();
+    if (!run.window && !o.screenshots.empty()) {
+      std::cerr << "gyrel: cannot take screenshots: " << error << " (run under xvfb-run -a)\n";
       return 2;
     }
-    if (window) {
-      window->Attach(*session, std::move(drawing));
-      if (!o.headless) session->WriteSavesInBackground();
-      window->ShowSplash();
+    if (!run.window) std::cerr << "gyrel: " << error << "; running headless (Ctrl+C to stop)\n";
+  } else {
+    run.session = LoadSession(run.config, nullptr, &audioError);
+  }
+  if (!run.session) {
+    std::cerr << "gyrel: cannot write the sound to " << o.audioOut << ": " << audioError << "\n";
+    return 2;
+  }
+  if (run.window) {
+    run.window->Attach(*run.session, std::move(run.drawing));
+    if (!o.headless) run.session->WriteSavesInBackground();
+    run.window->ShowSplash();
+  }
+  return std::nullopt;
+}
+
+// Plays frames until --frames are run, the window closes, the game quits or
+// a stop signal comes. A headless run without --frames keeps real time.
+void RunFrames(Run& run) {
+  const Options& o = run.o;
+  AllowCleanStop();
+  std::optional<Autoplay> bot;
+  if (o.autoplay) bot.emplace(*run.session);
+  const bool paced = !o.headless && !run.window;
+  auto next = std::chrono::steady_clock::now();
+  for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
+    const auto feed = [&](engine::Input& input) {
+      if (run.script) run.script->Feed(frame + 1, input);
+      if (bot) bot->Feed(input);
+    };
+    // A closed window takes the same quit path as a quit request.
+    if (run.window) {
+      if (!run.window->Frame(feed)) break;
+    } else {
+      run.session->RunFrame(feed);
     }
-    AllowCleanStop();
-    std::optional<Autoplay> bot;
-    if (o.autoplay) bot.emplace(*session);
-    const bool paced = !o.headless && !window;
-    auto next = std::chrono::steady_clock::now();
-    for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
-      const auto feed = [&](engine::Input& input) {
-        if (script) script->Feed(frame + 1, input);
-        if (bot) bot->Feed(input);
-      };
-      // A closed window takes the same quit path as a quit request.
-      if (window) {
-        if (!window->Frame(feed)) break;
-      } else {
-        session->RunFrame(feed);
-      }
-      if (engine::Application::quitRequested() || StopRequested()) break;
-      if (paced) {
-        next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
-        std::this_thread::sleep_until(next);
-      }
+    if (engine::Application::quitRequested() || StopRequested()) break;
+    if (paced) {
+      next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
+      std::this_thread::sleep_until(next);
     }
-  } catch (const engine::ContentError& e) {
-    // Refused before anything of the game ran: no half-started game.
-    std::cerr << "gyrel: bad content: " << e.what() << "\n";
+  }
+}
+
+// Ends the game as a quit does: the game hears it, the saves and the sound
+// file are finished, the trace says how many frames ran. The exit code.
+int Shutdown(Run& run) {
+  engine::Trace& trace = engine::Trace::Get();
+  GameSession& session = *run.session;
+  engine::Scene& scene = session.scene();
+  scene.SendApplicationQuit();
+  session.FinishSaves();
+  if (std::string error; !session.CloseAudio(&error)) {
+    std::cerr << "gyrel: the sound file is incomplete: " << error << "\n";
     trace.Close();
     return 2;
   }
-  engine::Scene& scene = session->scene();
-  scene.SendApplicationQuit();
-  session->FinishSaves();
-  {
-    std::string error;
-    if (!session->CloseAudio(&error)) {
-      std::cerr << "gyrel: the sound file is incomplete: " << error << "\n";
-      trace.Close();
-      return 2;
-    }
-  }
   // The frames run, counting those a full-screen ad held the game in.
-  const long held = session->loop().heldFrames();
+  const long held = session.loop().heldFrames();
   trace.Emit("quit", {{"frames", scene.time().frameCount() + held}, {"heldFrames", held}});
   trace.Close();
-  if (window && window->ReportScreenshots(std::cerr) > 0) return 2;
+  if (run.window && run.window->ReportScreenshots(std::cerr) > 0) return 2;
   // The failed write was reported when it happened; a cut trace is no success.
   if (!trace.writeError().empty()) return 2;
   return 0;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  InstallStopSignals();
+  Run run;
+  if (std::optional<int> exitCode = ResolveOptions(argc, argv, run)) return *exitCode;
+  if (std::optional<int> exitCode = PrepareSession(run, argv[0])) return *exitCode;
+  try {
+    if (std::optional<int> exitCode = StartSession(run)) return *exitCode;
+    RunFrames(run);
+  } catch (const engine::ContentError& e) {
+    // Refused before anything of the game ran: no half-started game.
+    std::cerr << "gyrel: bad content: " << e.what() << "\n";
+    engine::Trace::Get().Close();
+    return 2;
+  }
+  return Shutdown(run);
 }
 
 }  // namespace gyrel::app

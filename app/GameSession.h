@@ -118,11 +118,11 @@ class GameSession {
   void SetFrameTime(float seconds) { _config.frameTime = seconds; }
   bool gameLoaded() const { return _gameLoaded; }
 
-  /// The first component of type T in the scene.
+  /// The first component of type T under the game scene's roots, taken in
+  /// the scene file's order; nullptr before the game scene is loaded.
   template <class T>
   T* Find() const {
-    for (const char* root : {"GameRoot", "Tower", "Ball", "UI", "Audio", "TimeControl",
-                             "Skins", "Themes", "MainCamera", "EndCollider"}) {
+    for (const std::string& root : _content.sceneRoots) {
       if (engine::Object* o = _scene->Find(root)) {
         if (T* t = o->GetComponentInChildren<T>(true)) return t;
       }

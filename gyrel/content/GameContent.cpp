@@ -525,7 +525,11 @@ void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Sc
   std::vector<engine::Object*> roots;
   const json& objs = doc["objects"];
   for (const auto& o : objs) {
-    if (engine::Object* found = scene.Find(o.value("name", ""))) roots.push_back(found);
+    const std::string name = o.value("name", "");
+    if (engine::Object* found = scene.Find(name)) {
+      roots.push_back(found);
+      content.sceneRoots.push_back(name);
+    }
   }
   GameRoot* root = FindComponent<GameRoot>(scene, roots);
   if (!root) throw ContentError(file, "/objects", "the scene needs an object with a GameRoot");

@@ -39,6 +39,9 @@ struct GameContent {
   std::vector<std::string> settingsOverrides;
   engine::TemplateLibrary templates;
   TierShape tierShape;
+  /// The game scene's root objects by name, in the scene file's order (set
+  /// when the scene loads).
+  std::vector<std::string> sceneRoots;
 };
 
 /// The component types the game's content can name.

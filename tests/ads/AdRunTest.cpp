@@ -59,8 +59,12 @@ TEST(AdRun, WatchingTheVideoRevivesTheBallAfterItsCountdown) {
   ASSERT_GE(seq.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(seq.begin(), seq.begin() + expected.size()), expected);
   for (const json& e : trace) {
-    if (e["event"] == "ad_screen_close") EXPECT_GE(e["shownSeconds"].get<double>(), 15.0);
-    if (e["event"] == "video_outcome") EXPECT_TRUE(e["rewarded"].get<bool>());
+    if (e["event"] == "ad_screen_close") {
+      EXPECT_GE(e["shownSeconds"].get<double>(), 15.0);
+    }
+    if (e["event"] == "video_outcome") {
+      EXPECT_TRUE(e["rewarded"].get<bool>());
+    }
   }
   // The 15 s of video held the game: 900 frames in which it did not move.
   EXPECT_GE(trace.back()["heldFrames"].get<long>(), 900);
@@ -91,7 +95,9 @@ TEST(AdRun, TheThirdRestartMoreThanThirtySecondsInShowsAnInterstitial) {
   bool shown = false;
   for (const json& e : trace) {
     if (e["event"] == "restart") ++restarts;
-    if (e["event"] == "ad_screen_open") EXPECT_EQ(e["kind"], "interstitial");
+    if (e["event"] == "ad_screen_open") {
+      EXPECT_EQ(e["kind"], "interstitial");
+    }
     if (e["event"] == "interstitial") {
       EXPECT_EQ(restarts, 3);
       EXPECT_TRUE(e["shown"].get<bool>());

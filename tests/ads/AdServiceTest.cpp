@@ -53,7 +53,7 @@ TEST(AdService, TheEndOfARewardedVideoBecomesOneSignalATenthOfASecondOfGameTimeA
     // Only this test's listener hears the signals: the controller's revive is not under test here.
     gc.rewardSignal->RemoveListener(&gc, &GameController::Revive);
     gc.closedVidSignal->RemoveListener(&gc, &GameController::ClosedVid);
-    SignalLog log{.game = &game};
+    SignalLog log{.heard = {}, .game = &game};
     gc.rewardSignal->AddListener(&log, &SignalLog::Revive);
     gc.closedVidSignal->AddListener(&log, &SignalLog::Closed);
     game.Get<AdScreen>().viewer = c.viewer;
@@ -99,7 +99,7 @@ TEST(AdService, ARewardThatComesLateTurnsTheNextCloseIntoARewardWhateverHappensI
   AdmobService& ads = *gc.admobService;
   gc.rewardSignal->RemoveListener(&gc, &GameController::Revive);
   gc.closedVidSignal->RemoveListener(&gc, &GameController::ClosedVid);
-  SignalLog log{.game = &game};
+  SignalLog log{.heard = {}, .game = &game};
   gc.rewardSignal->AddListener(&log, &SignalLog::Revive);
   gc.closedVidSignal->AddListener(&log, &SignalLog::Closed);
   game.Get<AdScreen>().viewer = AdScreen::Viewer::Skip;

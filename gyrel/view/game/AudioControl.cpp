@@ -21,7 +21,9 @@ AudioControl::AudioControl(const AudioControl& other)
       fireLoopSource(other.fireLoopSource),
       mixerGroup(other.mixerGroup) {}
 
-AudioControl::~AudioControl() { delete _fallbackMixer; }
+// Made and ended here, where the fallback mixer group is a complete type.
+AudioControl::AudioControl() = default;
+AudioControl::~AudioControl() = default;
 
 int AudioControl::Order() const { return order::kAudio; }
 
@@ -49,8 +51,8 @@ void AudioControl::Awake() {
     }
   }
   if (!mixer) {
-    _fallbackMixer = new engine::AudioMixer(mixerGroup);
-    mixer = _fallbackMixer;
+    _fallbackMixer = std::make_unique<engine::AudioMixer>(mixerGroup);
+    mixer = _fallbackMixer.get();
   }
 }
 

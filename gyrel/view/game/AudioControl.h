@@ -5,6 +5,7 @@
 // switches mute the game: soundOn stops new sounds, and the group's "vol"
 // silences everything, what is already playing included.
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -48,7 +49,7 @@ class AudioControl : public engine::ComponentT<AudioControl, engine::View> {
   /// Whether the fire loop should be heard.
   bool fireLoopOn = false;
 
-  AudioControl() = default;
+  AudioControl();
   AudioControl(const AudioControl& other);
   ~AudioControl() override;
 
@@ -80,7 +81,7 @@ class AudioControl : public engine::ComponentT<AudioControl, engine::View> {
   engine::AudioSource& Fire();
 
   // Stands in for a missing group (no audio system), so muting still reads back.
-  engine::AudioMixer* _fallbackMixer = nullptr;
+  std::unique_ptr<engine::AudioMixer> _fallbackMixer;
 };
 
 }  // namespace gyrel
