@@ -231,7 +231,9 @@ int Main(int argc, char** argv) {
   }
   // The frames run, counting those a full-screen ad held the game in.
   const long held = session->loop().heldFrames();
-  trace.Emit("quit", {{"frames", scene.time().frameCount() + held}, {"heldFrames", held}});
+  trace.Emit("quit", [&] {
+    return engine::Trace::Fields{{"frames", scene.time().frameCount() + held}, {"heldFrames", held}};
+  });
   trace.Close();
   if (window && window->ReportScreenshots(std::cerr) > 0) return 2;
   // The failed write was reported when it happened; a cut trace is no success.
