@@ -8,7 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 #include "engine/ui/Button.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"

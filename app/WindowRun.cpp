@@ -91,12 +91,14 @@ void SceneDrawing::ProvideTo(engine::Scene& scene) {
   if (!icons) icons = std::make_unique<engine::IconAtlas>();
   scene.SetService(&materials);
   scene.SetService(&renderList);
+  scene.SetService<engine::ScreenRectList>(&renderList);
   scene.SetService(icons.get());
 }
 
 void SceneDrawing::WithdrawFrom(engine::Scene& scene) {
   // Renderers leaving later must find no list to leave.
   scene.SetService<engine::RenderList>(nullptr);
+  scene.SetService<engine::ScreenRectList>(nullptr);
   scene.SetService<engine::MaterialLibrary>(nullptr);
   scene.SetService<engine::IconAtlas>(nullptr);
 }

@@ -66,6 +66,7 @@ struct Presentation {
     session = std::make_unique<gyrel::app::GameSession>(config);
     session->scene().SetService(&materials);
     session->scene().SetService(&list);
+    session->scene().SetService<engine::ScreenRectList>(&list);
     session->Load();
     bot = std::make_unique<gyrel::app::Autoplay>(*session);
     // Into the run, past the start's slow motion, with the effects going.
@@ -108,6 +109,7 @@ struct Presentation {
     bot.reset();
     if (session) {
       session->scene().SetService<engine::RenderList>(nullptr);
+      session->scene().SetService<engine::ScreenRectList>(nullptr);
       session->scene().SetService<engine::MaterialLibrary>(nullptr);
     }
     session.reset();

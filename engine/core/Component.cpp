@@ -5,6 +5,54 @@
 
 namespace engine {
 
+namespace {
+
+// Walks a component's field list only for its required marks: the first
+// unset reference is kept, every other field is passed over.
+class RequiredCheck final : public FieldVisitor {
+ public:
+  explicit RequiredCheck(const char* typeName) : _typeName(typeName) {}
+  const std::string& fault() const { return _fault; }
+
+  void Field(const char*, bool&) override {}
+  void Field(const char*, int&) override {}
+  void Field(const char*, float&) override {}
+  void Field(const char*, std::string&) override {}
+  void Field(const char*, Vector3&) override {}
+  void Field(const char*, Color&) override {}
+  void Field(const char*, std::vector<float>&) override {}
+  void Field(const char*, std::vector<int>&) override {}
+  void Field(const char*, std::vector<Color>&) override {}
+  void Field(const char*, std::vector<std::string>&) override {}
+  void ObjectRef(const char*, Object*&) override {}
+  void ObjectRefList(const char*, std::vector<Object*>&) override {}
+  void TransformRef(const char*, Transform*&) override {}
+  void TemplateRef(const char*, const Object*&) override {}
+  void TemplateRefList(const char*, std::vector<const Object*>&) override {}
+  void ComponentRef(const char*, void*, const RefOps&) override {}
+  void ComponentRefList(const char*, void*, const RefListOps&) override {}
+
+  void RequiredRef(const char* name, bool set, const char* kind) override {
+    if (set || !_fault.empty()) return;
+    _fault = std::string(_typeName) + " needs its " + name;
+    if (*kind) _fault += std::string(" ") + kind;
+  }
+
+ private:
+  const char* _typeName;
+  std::string _fault;
+};
+
+}  // namespace
+
+std::string Component::CheckRequired() const {
+  RequiredCheck check(TypeName());
+  // The field list is one for reading and writing; this visitor only reads,
+  // so the component is left as it was.
+  const_cast<Component*>(this)->VisitFields(check);
+  return check.fault();
+}
+
 void Component::SetEnabled(bool on) {
   if (_enabled == on) return;
   _enabled = on;

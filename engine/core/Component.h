@@ -61,8 +61,13 @@ class Component {
   /// Place within each phase and among first-frame steps: lower runs first.
   virtual int Order() const { return 0; }
   /// What authored content must give this component (a reference set, a list
-  /// not empty); the first fault found, or empty. Checked once at load.
-  virtual std::string CheckAuthored() const { return {}; }
+  /// not empty); the first fault found, or empty. Checked once at load. By
+  /// default, the references VisitFields marks required; a component with
+  /// more to check overrides this and calls CheckRequired too.
+  virtual std::string CheckAuthored() const { return CheckRequired(); }
+  /// The first reference marked required in VisitFields that is unset, named
+  /// in the fault ("<type> needs its <field>"), or empty.
+  std::string CheckRequired() const;
 
   // --- Life cycle -----------------------------------------------------------
   virtual void Awake() {}

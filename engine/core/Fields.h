@@ -4,6 +4,7 @@
 // rewiring references inside a copied object tree, and tests.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -55,6 +56,11 @@ struct RefOpsFor {
   }
   static Component* GetAt(void* l, size_t i) { return (*static_cast<std::vector<T*>*>(l))[i]; }
 };
+
+/// Marks a reference that authored content must set: a component checks at
+/// load that every reference so marked names something.
+struct Required {};
+inline constexpr Required kRequired{};
 
 /// Visits the authored fields of a component by name.
 class FieldVisitor {
@@ -109,6 +115,30 @@ class FieldVisitor {
                                   &RefOpsFor<T>::Accepts, RefTypeName<T>()};
       ComponentRefList(name, &v, ops);
     }
+  }
+
+  /// A reference marked required, after its visit: whether it is set, and
+  /// what content names there ("object", "template", or empty for a
+  /// component or a transform). Only the load check looks at it.
+  virtual void RequiredRef(const char* /*name*/, bool /*set*/, const char* /*kind*/) {}
+
+  /// The same visits for a reference that content must set.
+  template <class T>
+  void Ref(const char* name, T*& v, Required) {
+    Ref(name, v);
+    RequiredRef(name, v != nullptr, std::is_same_v<T, Object> ? "object" : "");
+  }
+  void ObjectRef(const char* name, Object*& v, Required) {
+    ObjectRef(name, v);
+    RequiredRef(name, v != nullptr, "object");
+  }
+  void TransformRef(const char* name, Transform*& v, Required) {
+    TransformRef(name, v);
+    RequiredRef(name, v != nullptr, "");
+  }
+  void TemplateRef(const char* name, const Object*& v, Required) {
+    TemplateRef(name, v);
+    RequiredRef(name, v != nullptr, "template");
   }
 };
 

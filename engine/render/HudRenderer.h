@@ -22,7 +22,7 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/IconAtlas.h"
 #include "engine/render/RenderStats.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 
 namespace engine {
 

@@ -5,17 +5,10 @@
 // renderer never walks the scene to find what to draw.
 
 #include "engine/core/Component.h"
+#include "engine/core/ListSlot.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
 namespace engine {
-
-/// A slot number that a copy never inherits (copies join lists themselves).
-struct ListSlot {
-  int index = -1;
-  ListSlot() = default;
-  ListSlot(const ListSlot&) {}
-  ListSlot& operator=(const ListSlot&) { return *this; }
-};
 
 /// Base of mesh and sprite renderers.
 class Renderer : public Component {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 
 namespace engine {
 

@@ -26,7 +26,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/IconAtlas.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "gyrel/view/game/AudioControl.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "PlaySupport.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -15,7 +15,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 #include "gyrel/view/ui/UIController.h"
 
 namespace fs = std::filesystem;

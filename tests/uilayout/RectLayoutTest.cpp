@@ -4,7 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 
 using namespace engine;
 

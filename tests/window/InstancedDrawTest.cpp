@@ -38,6 +38,7 @@ class InstancedDraw : public ::testing::Test {
     renderer->SetOffscreen(true);
     ASSERT_TRUE(renderer->Init(&error)) << error;
     scene.SetService(&list);
+    scene.SetService<engine::ScreenRectList>(&list);
     scene.SetService(&materials);
     materials.SetColor(engine::GlRenderer::kSkyMaterial, kSky);
     // The camera 10 in front of the origin, looking at it along +z.
@@ -49,6 +50,7 @@ class InstancedDraw : public ::testing::Test {
   }
   void TearDown() override {
     scene.SetService<engine::RenderList>(nullptr);
+    scene.SetService<engine::ScreenRectList>(nullptr);
     scene.SetService<engine::MaterialLibrary>(nullptr);
   }
 

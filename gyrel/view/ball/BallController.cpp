@@ -39,32 +39,32 @@ void BallController::Inject(engine::Injector& injector) {
 void BallController::VisitFields(engine::FieldVisitor& v) {
   v.Field("_impulseForce", _impulseForce);
   v.Field("_maxSpeeds", _maxSpeeds);
-  v.Ref("_rigidbody", _rigidbody);
-  v.Ref("_anim", _anim);
+  v.Ref("_rigidbody", _rigidbody, engine::kRequired);
+  v.Ref("_anim", _anim, engine::kRequired);
   v.TransformRef("_ballViewTransform", _ballViewTransform);
-  v.TransformRef("_ballEffects", _ballEffects);
-  v.ObjectRef("_sphere", _sphere);
-  v.ObjectRef("_barrierEffect", _barrierEffect);
-  v.Ref("_collider", _collider);
-  v.Ref("_superSpeedEffectBall", _superSpeedEffectBall);
-  v.Ref("_ballTrailEffect", _ballTrailEffect);
-  v.Ref("boostEffect", boostEffect);
+  v.TransformRef("_ballEffects", _ballEffects, engine::kRequired);
+  v.ObjectRef("_sphere", _sphere, engine::kRequired);
+  v.ObjectRef("_barrierEffect", _barrierEffect, engine::kRequired);
+  v.Ref("_collider", _collider, engine::kRequired);
+  v.Ref("_superSpeedEffectBall", _superSpeedEffectBall, engine::kRequired);
+  v.Ref("_ballTrailEffect", _ballTrailEffect, engine::kRequired);
+  v.Ref("boostEffect", boostEffect, engine::kRequired);
   v.Field("superSpeedGradients", superSpeedGradients);
   v.Field("wallMask", wallMask);
   v.RefList("sideTrails", sideTrails);
-  v.Ref("_gameController", _gameController);
-  v.Ref("_uiController", _uiController);
-  v.Ref("_superSpeedEffectEnvironment", _superSpeedEffectEnvironment);
-  v.Ref("camShaker", camShaker);
-  v.ObjectRef("_deathEffect", _deathEffect);
-  v.ObjectRef("shockwave", shockwave);
-  v.ObjectRef("_bounceEffect", _bounceEffect);
-  v.ObjectRef("_fracturedSphere", _fracturedSphere);
-  v.ObjectRef("endConfetti", endConfetti);
-  v.Ref("timeSlow", timeSlow);
-  v.Ref("cameraController", cameraController);
-  v.Ref("splashParticles", splashParticles);
-  v.Ref("audioControl", audioControl);
+  v.Ref("_gameController", _gameController, engine::kRequired);
+  v.Ref("_uiController", _uiController, engine::kRequired);
+  v.Ref("_superSpeedEffectEnvironment", _superSpeedEffectEnvironment, engine::kRequired);
+  v.Ref("camShaker", camShaker, engine::kRequired);
+  v.ObjectRef("_deathEffect", _deathEffect, engine::kRequired);
+  v.ObjectRef("shockwave", shockwave, engine::kRequired);
+  v.ObjectRef("_bounceEffect", _bounceEffect, engine::kRequired);
+  v.ObjectRef("_fracturedSphere", _fracturedSphere, engine::kRequired);
+  v.ObjectRef("endConfetti", endConfetti, engine::kRequired);
+  v.Ref("timeSlow", timeSlow, engine::kRequired);
+  v.Ref("cameraController", cameraController, engine::kRequired);
+  v.Ref("splashParticles", splashParticles, engine::kRequired);
+  v.Ref("audioControl", audioControl, engine::kRequired);
   v.Field("bounceClip", bounceClipName);
   v.Field("gyrelCrumbleClip", gyrelCrumbleClipName);
   v.Field("gyrelplosionClip", gyrelplosionClipName);
@@ -79,15 +79,7 @@ std::string BallController::CheckAuthored() const {
   if (_maxSpeeds.size() < 4) return "the ball needs four speed limits (_maxSpeeds), one per multiplier";
   if (superSpeedGradients.size() < 6) return "the ball needs three gradients of two colours (superSpeedGradients)";
   if (wallMask == 0) return "the ball needs the wall layers (wallMask)";
-  const void* required[] = {_rigidbody, _anim, _ballEffects, _sphere, _barrierEffect, _collider,
-                            _superSpeedEffectBall, _ballTrailEffect, boostEffect, _gameController,
-                            _uiController, _superSpeedEffectEnvironment, camShaker, _deathEffect,
-                            shockwave, _bounceEffect, _fracturedSphere, endConfetti, timeSlow,
-                            cameraController, splashParticles, audioControl};
-  for (const void* r : required) {
-    if (!r) return "the ball has a reference left unset";
-  }
-  return {};
+  return CheckRequired();
 }
 
 // --- Creation, frame, physics step ---------------------------------------------

@@ -1,6 +1,8 @@
 // The ball's look, sound and feel: the speed look of each multiplier level
 // and of the boost (which also sets the speed limit), side trails, the
 // explosion, bounce and splash effects, and the haptics.
+#include <iterator>
+
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -18,6 +20,62 @@ namespace gyrel {
 
 using engine::Vector3;
 
+namespace {
+
+/// Keeps the colour an earlier level set.
+constexpr int kUnchanged = -1;
+/// The surroundings' emitter is stopped instead of given a rate.
+constexpr float kEmitterStopped = -1;
+
+/// What the ball's front emitter does at a level.
+struct BallEmitterLook {
+  enum Kind { kStopped, kPlaying, kAsBefore } kind;
+  float startLifetime = 0, startSize = 0;
+};
+
+/// The whoosh: pitch drawn from [low, high], at a volume (0: none).
+struct WhooshLook {
+  float pitchLow = 0, pitchHigh = 0, volume = 0;
+};
+
+/// How the ball looks, sounds and feels at one speed level.
+struct SpeedLook {
+  float fieldOfView;
+  /// The surroundings' emission rate multiplier, or kEmitterStopped.
+  float emission;
+  BallEmitterLook ballEmitter;
+  /// Colours over lifetime (indices into `gradients`, or kUnchanged).
+  int trailColour, frontColour;
+  WhooshLook whoosh;
+  /// A light haptic ahead of the whoosh.
+  bool lightHaptic;
+  /// "BallFast", the fire loop and the sound barrier; below it the barrier is hidden.
+  bool superSpeed;
+};
+
+constexpr BallEmitterLook kBallStopped{BallEmitterLook::kStopped};
+constexpr BallEmitterLook kBallAsBefore{BallEmitterLook::kAsBefore};
+constexpr BallEmitterLook BallPlaying(float lifetime, float size) {
+  return {BallEmitterLook::kPlaying, lifetime, size};
+}
+
+// By multiplier; a level's speed limit is the same entry of the ball's speed table.
+// clang-format off
+constexpr SpeedLook kSpeedLooks[] = {
+    //  view   emission         ball emitter              trail       front       whoosh               light  super
+    {60,    kEmitterStopped, kBallStopped,             0,          kUnchanged, {},                  false, false},
+    {62.5f, 15,              kBallStopped,             0,          kUnchanged, {1.0f, 1.2f, 0.75f}, true,  false},
+    {68,    50,              BallPlaying(0.25f, 0.3f), kUnchanged, 0,          {1.2f, 1.4f, 0.77f}, true,  false},
+    {78,    110,             BallPlaying(0.35f, 0.4f), 1,          1,          {1.4f, 1.6f, 0.75f}, false, true},
+};
+// The boost, on top of the multiplier's look.
+constexpr SpeedLook kBoostLook =
+    {80,    200,             kBallAsBefore,            2,          2,          {1.8f, 2.0f, 1},     false, false};
+// clang-format on
+constexpr float kBoostMaxSpeed = 15;
+
+}  // namespace
+
 void BallController::UpdateSuperSpeedEffect() {
   engine::Random& random = scene().random();
   // Common part, always first.
@@ -27,43 +85,14 @@ void BallController::UpdateSuperSpeedEffect() {
   audioControl->StopFireLoop();
   _anim->SetBool("BallFast", false);
 
-  switch (_multiplier) {
-    case 0:
-      SetSideTrails(false);
-      _superSpeedEffectEnvironment->Stop();
-      _superSpeedEffectBall->Stop();
-      _barrierEffect->SetActive(false);
-      _ballTrailEffect->colorOverLifetime = gradients[0];
-      _currentMaxSpeed = _maxSpeeds[0];
-      cameraController->SetTargetFOV(60);
-      break;
-    case 1:
-      HapticVibrate(sdk::HapticType::LightImpact, false);
-      PlaySound(wooshClip, random.Range(1.0f, 1.2f), 0.75f);
-      _barrierEffect->SetActive(false);
-      _superSpeedEffectBall->Stop();
-      _ballTrailEffect->colorOverLifetime = gradients[0];
-      _currentMaxSpeed = _maxSpeeds[1];
-      _superSpeedEffectEnvironment->rateMultiplier = 15;
-      cameraController->SetTargetFOV(62.5f);
-      break;
-    case 2:
-      HapticVibrate(sdk::HapticType::LightImpact, false);
-      PlaySound(wooshClip, random.Range(1.2f, 1.4f), 0.77f);
-      _superSpeedEffectEnvironment->rateMultiplier = 50;
-      _superSpeedEffectBall->startLifetime = 0.25f;
-      _superSpeedEffectBall->startSize = 0.3f;
-      _superSpeedEffectBall->colorOverLifetime = gradients[0];
-      _currentMaxSpeed = _maxSpeeds[2];
-      _barrierEffect->SetActive(false);
-      cameraController->SetTargetFOV(68);
-      break;
-    case 3:
-      PlaySound(wooshClip, random.Range(1.4f, 1.6f), 0.75f);
+  // Sounds and haptics in the order the player meets them, then the settings.
+  auto apply = [&](const SpeedLook& look, float maxSpeed, bool isLevel) {
+    if (look.lightHaptic) HapticVibrate(sdk::HapticType::LightImpact, false);
+    const WhooshLook& w = look.whoosh;
+    if (w.volume > 0) PlaySound(wooshClip, random.Range(w.pitchLow, w.pitchHigh), w.volume);
+    if (look.superSpeed) {
       _anim->SetBool("BallFast", true);
       audioControl->PlayFireLoop();
-      _superSpeedEffectEnvironment->rateMultiplier = 110;
-      _superSpeedEffectBall->colorOverLifetime = gradients[1];
       // The sound barrier: a boom and a strong shake once, on entering super speed.
       if (_barrierEffect->activeInHierarchy()) {
         HapticVibrate(sdk::HapticType::MediumImpact, false);
@@ -75,25 +104,37 @@ void BallController::UpdateSuperSpeedEffect() {
         _barrierEffect->SetActive(true);
         engine::Trace::Get().Emit("sound_barrier");
       }
-      _superSpeedEffectBall->startLifetime = 0.35f;
-      _superSpeedEffectBall->startSize = 0.4f;
-      _ballTrailEffect->colorOverLifetime = gradients[1];
-      _currentMaxSpeed = _maxSpeeds[3];
-      cameraController->SetTargetFOV(78);
-      break;
-    default:
-      // 4 exists only inside the trigger step, before it is capped.
-      break;
-  }
+    } else if (isLevel) {
+      _barrierEffect->SetActive(false);
+    }
+    if (look.emission == kEmitterStopped) {
+      SetSideTrails(false);
+      _superSpeedEffectEnvironment->Stop();
+    } else {
+      _superSpeedEffectEnvironment->rateMultiplier = look.emission;
+    }
+    if (look.ballEmitter.kind == BallEmitterLook::kStopped) {
+      _superSpeedEffectBall->Stop();
+    } else if (look.ballEmitter.kind == BallEmitterLook::kPlaying) {
+      _superSpeedEffectBall->startLifetime = look.ballEmitter.startLifetime;
+      _superSpeedEffectBall->startSize = look.ballEmitter.startSize;
+    }
+    if (look.trailColour != kUnchanged) {
+      _ballTrailEffect->colorOverLifetime = gradients[static_cast<size_t>(look.trailColour)];
+    }
+    if (look.frontColour != kUnchanged) {
+      _superSpeedEffectBall->colorOverLifetime = gradients[static_cast<size_t>(look.frontColour)];
+    }
+    _currentMaxSpeed = maxSpeed;
+    cameraController->SetTargetFOV(look.fieldOfView);
+  };
 
-  if (boostCounter > 0) {
-    PlaySound(wooshClip, random.Range(1.8f, 2.0f), 1);
-    _superSpeedEffectBall->colorOverLifetime = gradients[2];
-    _ballTrailEffect->colorOverLifetime = gradients[2];
-    _superSpeedEffectEnvironment->rateMultiplier = 200;
-    _currentMaxSpeed = 15;
-    cameraController->SetTargetFOV(80);
+  // 4 exists only inside the trigger step, before it is capped: only the common part applies.
+  if (_multiplier >= 0 && _multiplier < static_cast<int>(std::size(kSpeedLooks))) {
+    const auto level = static_cast<size_t>(_multiplier);
+    apply(kSpeedLooks[level], _maxSpeeds[level], true);
   }
+  if (boostCounter > 0) apply(kBoostLook, kBoostMaxSpeed, false);
 }
 
 void BallController::SetSideTrails(bool emit) {

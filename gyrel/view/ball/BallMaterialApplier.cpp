@@ -12,23 +12,14 @@
 namespace gyrel {
 
 void BallMaterialApplier::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("ballRenderer", ballRenderer);
+  v.Ref("ballRenderer", ballRenderer, engine::kRequired);
   v.RefList("trailRenderers", trailRenderers);
-  v.Ref("splashDecalParticle", splashDecalParticle);
-  v.Ref("bounceEffectParticles", bounceEffectParticles);
-  v.Ref("explosionRenderer", explosionRenderer);
-  v.Ref("explosionFlareRenderer", explosionFlareRenderer);
+  v.Ref("splashDecalParticle", splashDecalParticle, engine::kRequired);
+  v.Ref("bounceEffectParticles", bounceEffectParticles, engine::kRequired);
+  v.Ref("explosionRenderer", explosionRenderer, engine::kRequired);
+  v.Ref("explosionFlareRenderer", explosionFlareRenderer, engine::kRequired);
   v.RefList("explosionTrailRenderers", explosionTrailRenderers);
   v.RefList("fractureMeshes", fractureMeshes);
-}
-
-std::string BallMaterialApplier::CheckAuthored() const {
-  if (!ballRenderer) return "the skin applier needs the ball's mesh renderer (ballRenderer)";
-  if (!splashDecalParticle || !bounceEffectParticles || !explosionRenderer || !explosionFlareRenderer) {
-    return "the skin applier needs the splash, bounce, explosion and flare emitters "
-           "(splashDecalParticle, bounceEffectParticles, explosionRenderer, explosionFlareRenderer)";
-  }
-  return {};
 }
 
 void BallMaterialApplier::Awake() {

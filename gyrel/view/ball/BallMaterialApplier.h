@@ -56,7 +56,6 @@ class BallMaterialApplier : public engine::ComponentT<BallMaterialApplier, engin
 
   // --- Life cycle ---------------------------------------------------------------
   void VisitFields(engine::FieldVisitor& v) override;
-  std::string CheckAuthored() const override;
   void Awake() override;
 
   // --- Operations ---------------------------------------------------------------

@@ -14,17 +14,13 @@ namespace gyrel {
 int CameraController::Order() const { return order::kCamera; }
 
 void CameraController::VisitFields(engine::FieldVisitor& v) {
-  v.Ref("_ball", _ball);
+  v.Ref("_ball", _ball, engine::kRequired);
   v.Field("_maxDistance", _maxDistance);
   v.Field("_toleranceBeforeMovement", _toleranceBeforeMovement);
   v.Field("smoothTime", smoothTime);
   v.Field("targetFOV", targetFOV);
 }
 
-std::string CameraController::CheckAuthored() const {
-  if (!_ball) return "CameraController needs the ball to follow (_ball)";
-  return {};
-}
 
 void CameraController::Awake() {
   engine::View::Awake();

@@ -56,7 +56,6 @@ class CameraController : public engine::ComponentT<CameraController, engine::Vie
   uint32_t Phases() const override { return engine::kPhaseLateUpdate; }
   int Order() const override;
   void VisitFields(engine::FieldVisitor& v) override;
-  std::string CheckAuthored() const override;
 
   void Awake() override;
   void LateUpdate() override;

@@ -6,11 +6,6 @@
 
 namespace gyrel {
 
-std::string DeveloperOverlay::CheckAuthored() const {
-  if (!fpsLabel) return "DeveloperOverlay needs its fpsLabel object";
-  return {};
-}
-
 void DeveloperOverlay::Update() {
   const auto* input = scene().GetService<engine::Input>();
   if (input && input->GetKeyDown(engine::Key::F3)) fpsLabel->SetActive(!fpsLabel->activeSelf());

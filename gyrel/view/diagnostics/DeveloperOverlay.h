@@ -22,8 +22,7 @@ class DeveloperOverlay : public engine::ComponentT<DeveloperOverlay> {
   /// The object F3 shows and hides. Authored.
   engine::Object* fpsLabel = nullptr;
 
-  void VisitFields(engine::FieldVisitor& v) override { v.ObjectRef("fpsLabel", fpsLabel); }
-  std::string CheckAuthored() const override;
+  void VisitFields(engine::FieldVisitor& v) override { v.ObjectRef("fpsLabel", fpsLabel, engine::kRequired); }
   uint32_t Phases() const override { return engine::kPhaseUpdate; }
   int Order() const override { return order::kDiagnostics; }
   void Update() override;

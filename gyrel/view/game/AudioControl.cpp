@@ -27,14 +27,13 @@ int AudioControl::Order() const { return order::kAudio; }
 
 void AudioControl::VisitFields(engine::FieldVisitor& v) {
   v.Field("soundOn", soundOn);
-  v.Ref("mainSource", mainSource);
-  v.Ref("fireLoopSource", fireLoopSource);
+  v.Ref("mainSource", mainSource, engine::kRequired);
+  v.Ref("fireLoopSource", fireLoopSource, engine::kRequired);
   v.Field("mixer", mixerGroup);
 }
 
 std::string AudioControl::CheckAuthored() const {
-  if (!mainSource) return "mainSource must be set";
-  if (!fireLoopSource) return "fireLoopSource must be set";
+  if (std::string fault = CheckRequired(); !fault.empty()) return fault;
   if (mixerGroup.empty()) return "mixer must name the group that exposes \"vol\"";
   return {};
 }

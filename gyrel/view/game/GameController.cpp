@@ -58,15 +58,15 @@ void GameController::VisitFields(engine::FieldVisitor& v) {
   v.Field("reviveTime", reviveTime);
   v.Field("deathPanelDelay", deathPanelDelay);
   v.Field("levelNo", levelNo);
-  v.Ref("_ball", _ball);
+  v.Ref("_ball", _ball, engine::kRequired);
   v.Field("_gyrelMargin", _gyrelMargin);
-  v.ObjectRef("endCollider", endCollider);
-  v.TemplateRef("gyrelCircleTemplate", gyrelCircleTemplate);
-  v.TransformRef("mainCamTransform", mainCamTransform);
-  v.Ref("_uiController", _uiController);
-  v.Ref("_timeControl", _timeControl);
-  v.Ref("_skinApplier", _skinApplier);
-  v.Ref("_themeApplier", _themeApplier);
+  v.ObjectRef("endCollider", endCollider, engine::kRequired);
+  v.TemplateRef("gyrelCircleTemplate", gyrelCircleTemplate, engine::kRequired);
+  v.TransformRef("mainCamTransform", mainCamTransform, engine::kRequired);
+  v.Ref("_uiController", _uiController, engine::kRequired);
+  v.Ref("_timeControl", _timeControl, engine::kRequired);
+  v.Ref("_skinApplier", _skinApplier, engine::kRequired);
+  v.Ref("_themeApplier", _themeApplier, engine::kRequired);
   v.Field("timeBetweenDeathInterstitials", timeBetweenDeathInterstitials);
   v.Field("timeBetweenLevelInterstitials", timeBetweenLevelInterstitials);
   v.Field("deathCountBeforeInterstitial", deathCountBeforeInterstitial);
@@ -77,15 +77,8 @@ void GameController::VisitFields(engine::FieldVisitor& v) {
 }
 
 std::string GameController::CheckAuthored() const {
-  if (!_ball) return "GameController needs its _ball";
-  if (!endCollider) return "GameController needs its endCollider";
+  if (std::string fault = CheckRequired(); !fault.empty()) return fault;
   if (!endCollider->CompareTag("End")) return "the endCollider must be tagged \"End\"";
-  if (!gyrelCircleTemplate) return "GameController needs its gyrelCircleTemplate";
-  if (!mainCamTransform) return "GameController needs its mainCamTransform";
-  if (!_uiController) return "GameController needs its _uiController";
-  if (!_timeControl) return "GameController needs its _timeControl";
-  if (!_skinApplier) return "GameController needs its _skinApplier";
-  if (!_themeApplier) return "GameController needs its _themeApplier";
   if (!(_gyrelMargin > 0)) return "GameController needs a positive _gyrelMargin";
   if (!(deathPanelDelay >= 0)) return "GameController needs a deathPanelDelay of 0 or more";
   return {};

@@ -14,12 +14,9 @@ void TimeSlow::VisitFields(engine::FieldVisitor& v) {
   v.Field("letGoTimeScale", letGoTimeScale);
   v.Field("fractureTimeScale", fractureTimeScale);
   v.Field("duration", duration);
-  v.Ref("gameController", gameController);
+  v.Ref("gameController", gameController, engine::kRequired);
 }
 
-std::string TimeSlow::CheckAuthored() const {
-  return gameController ? std::string() : "TimeSlow needs its gameController";
-}
 
 bool TimeSlow::Paused() const { return gameController && gameController->gamePaused; }
 

@@ -25,7 +25,6 @@ class TimeSlow : public engine::ComponentT<TimeSlow, engine::View> {
   uint32_t Phases() const override { return engine::kPhaseUpdate; }
   int Order() const override { return order::kTimeSlow; }
   void VisitFields(engine::FieldVisitor& v) override;
-  std::string CheckAuthored() const override;
   void Update() override;
 
   /// Let-go slow motion towards `timeScale`.

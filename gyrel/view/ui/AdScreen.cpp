@@ -43,23 +43,14 @@ AdScreen::AdScreen(const AdScreen& other)
       viewer(other.viewer) {}
 
 void AdScreen::VisitFields(engine::FieldVisitor& v) {
-  v.ObjectRef("banner", banner);
-  v.ObjectRef("card", card);
-  v.Ref("cardKind", cardKind);
-  v.Ref("countdownText", countdownText);
+  v.ObjectRef("banner", banner, engine::kRequired);
+  v.ObjectRef("card", card, engine::kRequired);
+  v.Ref("cardKind", cardKind, engine::kRequired);
+  v.Ref("countdownText", countdownText, engine::kRequired);
   v.Ref("countdownFill", countdownFill);
-  v.Ref("closeButton", closeButton);
-  v.Ref("closeLabel", closeLabel);
-  v.Ref("eventSystem", eventSystem);
-}
-
-std::string AdScreen::CheckAuthored() const {
-  if (!banner) return "AdScreen needs its banner";
-  if (!card) return "AdScreen needs its card";
-  if (!cardKind || !countdownText || !closeLabel) return "AdScreen needs its cardKind, countdownText and closeLabel";
-  if (!closeButton) return "AdScreen needs its closeButton";
-  if (!eventSystem) return "AdScreen needs the UI's eventSystem";
-  return {};
+  v.Ref("closeButton", closeButton, engine::kRequired);
+  v.Ref("closeLabel", closeLabel, engine::kRequired);
+  v.Ref("eventSystem", eventSystem, engine::kRequired);
 }
 
 bool AdScreen::ParseViewer(const std::string& name, Viewer& out) {

@@ -53,7 +53,6 @@ class AdScreen final : public engine::ComponentT<AdScreen>,
   AdScreen() = default;
   AdScreen(const AdScreen& other);
   void VisitFields(engine::FieldVisitor& v) override;
-  std::string CheckAuthored() const override;
   uint32_t Phases() const override { return engine::kPhaseUpdate; }
   int Order() const override { return order::kAds; }
   void Awake() override;

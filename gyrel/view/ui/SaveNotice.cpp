@@ -26,13 +26,12 @@ std::string QuotedReason(const std::string& reason) {
 
 void SaveNotice::VisitFields(engine::FieldVisitor& v) {
   v.Field("message", message);
-  v.ObjectRef("panel", panel);
-  v.Ref("text", text);
+  v.ObjectRef("panel", panel, engine::kRequired);
+  v.Ref("text", text, engine::kRequired);
 }
 
 std::string SaveNotice::CheckAuthored() const {
-  if (!panel) return "SaveNotice needs its panel";
-  if (!text) return "SaveNotice needs its text";
+  if (std::string fault = CheckRequired(); !fault.empty()) return fault;
   if (message.find("{0}") == std::string::npos) return "SaveNotice's message needs {0} where the reason goes";
   return {};
 }

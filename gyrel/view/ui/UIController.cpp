@@ -41,30 +41,30 @@ const char* StateName(UIController::MessageState s) {
 void UIController::VisitFields(engine::FieldVisitor& v) {
   v.Field("restartMessages", restartMessages);
   v.Field("levelEndMessages", levelEndMessages);
-  v.Ref("progressBar", progressBar);
-  v.Ref("reviveFill", reviveFill);
-  v.Ref("ballsImage", ballsImage);
-  v.ObjectRef("settingsUI", settingsUI);
-  v.ObjectRef("resumeButton", resumeButton);
-  v.ObjectRef("nextLevelButton", nextLevelButton);
-  v.ObjectRef("restartPanel", restartPanel);
-  v.ObjectRef("messagePanel", messagePanel);
-  v.ObjectRef("progressPanel", progressPanel);
-  v.ObjectRef("darkPanel", darkPanel);
-  v.ObjectRef("ingameUI", ingameUI);
-  v.ObjectRef("restartObj", restartObj);
-  v.ObjectRef("adObj", adObj);
-  v.ObjectRef("ballsMenu", ballsMenu);
-  v.Ref("levelText", levelText);
-  v.Ref("addedScoreText", addedScoreText);
-  v.Ref("scoreText", scoreText);
-  v.Ref("messageText", messageText);
+  v.Ref("progressBar", progressBar, engine::kRequired);
+  v.Ref("reviveFill", reviveFill, engine::kRequired);
+  v.Ref("ballsImage", ballsImage, engine::kRequired);
+  v.ObjectRef("settingsUI", settingsUI, engine::kRequired);
+  v.ObjectRef("resumeButton", resumeButton, engine::kRequired);
+  v.ObjectRef("nextLevelButton", nextLevelButton, engine::kRequired);
+  v.ObjectRef("restartPanel", restartPanel, engine::kRequired);
+  v.ObjectRef("messagePanel", messagePanel, engine::kRequired);
+  v.ObjectRef("progressPanel", progressPanel, engine::kRequired);
+  v.ObjectRef("darkPanel", darkPanel, engine::kRequired);
+  v.ObjectRef("ingameUI", ingameUI, engine::kRequired);
+  v.ObjectRef("restartObj", restartObj, engine::kRequired);
+  v.ObjectRef("adObj", adObj, engine::kRequired);
+  v.ObjectRef("ballsMenu", ballsMenu, engine::kRequired);
+  v.Ref("levelText", levelText, engine::kRequired);
+  v.Ref("addedScoreText", addedScoreText, engine::kRequired);
+  v.Ref("scoreText", scoreText, engine::kRequired);
+  v.Ref("messageText", messageText, engine::kRequired);
   v.ObjectRefList("soundOnOff", soundOnOff);
   v.ObjectRefList("musicOnOff", musicOnOff);
   v.ObjectRefList("vibrateOnOff", vibrateOnOff);
-  v.Ref("gameController", gameController);
-  v.Ref("audioControl", audioControl);
-  v.Ref("reviveButton", reviveButton);
+  v.Ref("gameController", gameController, engine::kRequired);
+  v.Ref("audioControl", audioControl, engine::kRequired);
+  v.Ref("reviveButton", reviveButton, engine::kRequired);
   v.ObjectRef("selectionRectTransform", selectionRectTransform);
   v.ObjectRefList("ballSkinRectTransforms", ballSkinRectTransforms);
   v.Field("disabledColor", disabledColor);
@@ -73,13 +73,7 @@ void UIController::VisitFields(engine::FieldVisitor& v) {
 std::string UIController::CheckAuthored() const {
   if (restartMessages.empty()) return "UIController needs at least one restart message";
   if (levelEndMessages.empty()) return "UIController needs at least one level-end message";
-  const void* required[] = {progressBar, reviveFill, ballsImage, settingsUI, resumeButton,
-                            nextLevelButton, restartPanel, messagePanel, progressPanel, darkPanel,
-                            ingameUI, restartObj, adObj, ballsMenu, levelText, addedScoreText,
-                            scoreText, messageText, gameController, audioControl, reviveButton};
-  for (const void* r : required) {
-    if (!r) return "UIController has a UI reference left unset";
-  }
+  if (std::string fault = CheckRequired(); !fault.empty()) return fault;
   if (soundOnOff.size() != 2 || vibrateOnOff.size() != 2) {
     return "UIController needs two sound and two vibration indicators";
   }

@@ -7,13 +7,9 @@
 namespace gyrel {
 
 void GyrelBase::VisitFields(engine::FieldVisitor& v) {
-  v.TemplateRef("fracturedVersion", fracturedVersion);
+  v.TemplateRef("fracturedVersion", fracturedVersion, engine::kRequired);
 }
 
-std::string GyrelBase::CheckAuthored() const {
-  if (!fracturedVersion) return "GyrelBase needs its debris template (fracturedVersion)";
-  return {};
-}
 
 void GyrelBase::BlowIntoPieces(engine::Transform& gameControllerTransform) {
   Blow(&gameControllerTransform);

@@ -27,7 +27,6 @@ class GyrelBase : public engine::ComponentT<GyrelBase, engine::View> {
   const engine::Object* fracturedVersion = nullptr;
 
   void VisitFields(engine::FieldVisitor& v) override;
-  std::string CheckAuthored() const override;
 
   /// Swaps the piece for debris that turns with the tower under
   /// `gameControllerTransform` (a direct hit).

@@ -1,9 +1,11 @@
-#include "engine/render/ScreenRect.h"
+#include "engine/ui/ScreenRect.h"
 
 #include <algorithm>
 
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/ScreenRectList.h"
 
 namespace engine {
 
@@ -45,6 +47,17 @@ bool ScreenRect::DrawsBefore(const ScreenRect& a, const ScreenRect& b) {
   // Objects are made parent first, then children in order: ids follow the
   // scene's order, so later siblings and children lie on top.
   return a.gameObject().id() < b.gameObject().id();
+}
+
+void ScreenRectList::Add(ScreenRect& r) { AddToSlotList(_rects, r, &ScreenRect::_slot); }
+void ScreenRectList::Remove(ScreenRect& r) { RemoveFromSlotList(_rects, r, &ScreenRect::_slot); }
+
+void ScreenRect::OnEnable() {
+  if (auto* list = scene().GetService<ScreenRectList>()) list->Add(*this);
+}
+void ScreenRect::OnDisable() {
+  if (auto* list = scene().GetService<ScreenRectList>()) list->Remove(*this);
+  _slot.index = -1;
 }
 
 }  // namespace engine

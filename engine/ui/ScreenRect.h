@@ -12,7 +12,7 @@
 // Button, cannot be pressed.
 
 #include "engine/core/Component.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/ListSlot.h"
 
 namespace engine {
 
@@ -79,7 +79,7 @@ class ScreenRect : public ComponentT<ScreenRect> {
 
  private:
   ListSlot _slot;
-  friend class RenderList;
+  friend class ScreenRectList;
 };
 
 }  // namespace engine
