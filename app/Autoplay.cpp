@@ -96,7 +96,7 @@ bool Autoplay::TapIfShown(engine::Input& input, const char* path, int delayFrame
   }
   if (--_waitFrames > 0) return true;
   _waitingFor = nullptr;
-  engine::Trace::Get().Emit("autoplay_tap", {{"control", path}});
+  engine::Trace::Get().Emit("autoplay_tap", [&] { return engine::Trace::Fields{{"control", path}}; });
   const auto* rect = o->GetComponent<engine::ScreenRect>();
   if (!rect) {
     // A control with nowhere on screen (a test scene) is clicked directly.

@@ -269,7 +269,9 @@ int Shutdown(Run& run) {
   }
   // The frames run, counting those a full-screen ad held the game in.
   const long held = session.loop().heldFrames();
-  trace.Emit("quit", {{"frames", scene.time().frameCount() + held}, {"heldFrames", held}});
+  trace.Emit("quit", [&] {
+    return engine::Trace::Fields{{"frames", scene.time().frameCount() + held}, {"heldFrames", held}};
+  });
   trace.Close();
   if (run.window && run.window->ReportScreenshots(std::cerr) > 0) return 2;
   // The failed write was reported when it happened; a cut trace is no success.

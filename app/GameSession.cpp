@@ -70,8 +70,10 @@ void GameSession::Load() {
   _content.settingsOverrides = _config.settingsFiles;
   LoadGameContent(_config.contentDir, _files, *_scene, _registry, _content);
   ConfigureAds();
-  engine::Trace::Get().Emit("content_loaded", {{"levels", _content.levels.Levels.size()},
-                                               {"startTiers", _content.tiers.StartGroup.size()}});
+  engine::Trace::Get().Emit("content_loaded", [&] {
+    return engine::Trace::Fields{{"levels", _content.levels.Levels.size()},
+                                 {"startTiers", _content.tiers.StartGroup.size()}};
+  });
   // Scene 0 is the boot splash, whose end asks for the game scene. Headless
   // runs have no splash to show and ask for the game at once.
   engine::Application::RequestLoadScene(kGameSceneIndex);
@@ -127,7 +129,7 @@ void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedIn
 void GameSession::SetInBackground(bool away) {
   if (away == _inBackground) return;
   _inBackground = away;
-  engine::Trace::Get().Emit("background", {{"away", away}});
+  engine::Trace::Get().Emit("background", [&] { return engine::Trace::Fields{{"away", away}}; });
   if (_audio) _audio->SetMuted(away);
   _scene->SendApplicationPause(away);
 }

@@ -194,7 +194,9 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   if (!m.settings.headless && session.RunInPlay() != m.screenSaverHeldOff) {
     m.screenSaverHeldOff = !m.screenSaverHeldOff;
     m.window->HoldOffScreenSaver(m.screenSaverHeldOff);
-    engine::Trace::Get().Emit("screensaver", {{"heldOff", m.screenSaverHeldOff}});
+    engine::Trace::Get().Emit("screensaver", [&] {
+      return engine::Trace::Fields{{"heldOff", m.screenSaverHeldOff}};
+    });
   }
 
   // Pacing: vsync does it where the display offers it; elsewhere the loop

@@ -3,11 +3,29 @@
 // super speed. The per-frame cost should not grow with the tower's height.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "bench/BenchContent.h"
 #include "gyrel/view/ball/BallController.h"
+
+namespace {
+
+// Every allocation through operator new in this program, so a frame's share can be counted.
+std::atomic<long long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,6 +55,7 @@ struct Tower {
 void Run(benchmark::State& state, const char* kinds, bool superSpeed) {
   Tower tower(static_cast<int>(state.range(0)), kinds);
   auto* ball = tower.session->Find<gyrel::BallController>();
+  long long frameAllocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (superSpeed && ball->IsGamePlaying()) {
@@ -46,9 +65,14 @@ void Run(benchmark::State& state, const char* kinds, bool superSpeed) {
     // The bot decides outside the measured time: only the game's frame counts.
     tower.session->PrepareFrame([&](engine::Input& input) { tower.bot->Feed(input); });
     state.ResumeTiming();
+    const long long before = allocations.load(std::memory_order_relaxed);
     tower.session->StepFrame();
+    frameAllocations += allocations.load(std::memory_order_relaxed) - before;
   }
   state.counters["tiers"] = static_cast<double>(state.range(0));
+  // Allocations in one game frame, on average; the untraced frame should make few.
+  state.counters["allocs/frame"] =
+      static_cast<double>(frameAllocations) / static_cast<double>(state.iterations());
 }
 
 void FallingFrame(benchmark::State& state) { Run(state, "mixed", false); }

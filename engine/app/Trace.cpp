@@ -37,8 +37,7 @@ bool Trace::Open(const std::string& path, std::string* error) {
   return true;
 }
 
-void Trace::Emit(std::string_view event, nlohmann::json fields) {
-  if (!enabled()) return;
+void Trace::Record(std::string_view event, const Fields* fields) {
   nlohmann::json line = nlohmann::json::object();
   line["event"] = event;
   if (_time) {
@@ -46,7 +45,9 @@ void Trace::Emit(std::string_view event, nlohmann::json fields) {
     line["time"] = std::round(_time->time() * 10000.0) / 10000.0;
     line["real"] = std::round(_time->realtimeSinceStartup() * 10000.0) / 10000.0;
   }
-  for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+  if (fields) {
+    for (auto it = fields->begin(); it != fields->end(); ++it) line[it.key()] = it.value();
+  }
   if (_fd >= 0 && _writeError.empty()) {
     _buffer += line.dump();
     _buffer += '\n';

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,9 @@ class Time;
 /// Process-wide writer of trace events.
 class Trace {
  public:
+  /// An event's fields: a JSON object of names and values.
+  using Fields = nlohmann::json;
+
   /// Lines are gathered up to this size before they are written.
   static constexpr std::size_t kBufferBytes = 64 * 1024;
 
@@ -32,8 +36,20 @@ class Trace {
   void SetClock(const Time* time) { _time = time; }
   /// Whether anything listens; callers skip building fields when not.
   bool enabled() const { return _fd >= 0 || static_cast<bool>(_sink); }
-  /// Records one event with its fields.
-  void Emit(std::string_view event, nlohmann::json fields = nlohmann::json::object());
+  /// Records one event without fields; nothing is built while no one listens.
+  void Emit(std::string_view event) {
+    if (enabled()) Record(event, nullptr);
+  }
+  /// Records one event with the fields `fields()` returns. The fields are made only while
+  /// something listens, so an untraced event costs a check and nothing more.
+  template <class MakeFields>
+    requires std::is_invocable_r_v<Fields, MakeFields&>
+  void Emit(std::string_view event, MakeFields&& fields) {
+    if (enabled()) {
+      const Fields made = fields();
+      Record(event, &made);
+    }
+  }
   /// Asked while a write waits for the trace's reader (a pipe no one empties): once it answers true
   /// (the run was asked to stop), the trace ends there instead of waiting on.
   void SetStopQuery(std::function<bool()> stopped) { _stopped = std::move(stopped); }
@@ -43,6 +59,8 @@ class Trace {
   const std::string& writeError() const { return _writeError; }
 
  private:
+  // Stamps the event with the clock, adds its fields (if any) and writes the line and hands it on.
+  void Record(std::string_view event, const Fields* fields);
   // Writes the gathered lines; on failure remembers the first fault and stops writing.
   void Flush();
   // Writes what is gathered and closes the file, if one is open.

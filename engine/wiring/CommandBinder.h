@@ -51,7 +51,7 @@ class SignalCommandBinder : public CommandBinder {
       Command& ref = *command;
       _executed.push_back(std::move(command));
       if (e->binding.once()) e->signal->RemoveListener(e);
-      Trace::Get().Emit("command", {{"name", ref.Name()}});
+      Trace::Get().Emit("command", [&] { return Trace::Fields{{"name", ref.Name()}}; });
       ref.Execute();
     };
     signal.AddListener(e, [e] { e->run(); });

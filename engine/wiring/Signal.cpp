@@ -7,7 +7,9 @@
 namespace engine {
 
 void Signal::Dispatch() {
-  Trace::Get().Emit("signal", {{"name", Name()}, {"listeners", _listeners.size()}});
+  Trace::Get().Emit("signal", [&] {
+    return Trace::Fields{{"name", Name()}, {"listeners", _listeners.size()}};
+  });
   // A snapshot: listeners may add or remove listeners while being called.
   const std::vector<std::shared_ptr<Entry>> snapshot = _listeners;
   for (const auto& e : snapshot) {

@@ -19,7 +19,7 @@ namespace {
 // Every SDK event is one line of the debug log and one trace event.
 void LogEvent(const char* handler, const std::string& text) {
   spdlog::info("{}", text);
-  engine::Trace::Get().Emit("ad_event", {{"handler", handler}});
+  engine::Trace::Get().Emit("ad_event", [&] { return engine::Trace::Fields{{"handler", handler}}; });
 }
 }  // namespace
 
@@ -47,7 +47,7 @@ void AdmobService::Init() {
   }
   _network->SetiOSAppPauseOnBackground(true);
   _network->Initialize(_appId);
-  engine::Trace::Get().Emit("ads_init", {{"appId", _appId}});
+  engine::Trace::Get().Emit("ads_init", [&] { return engine::Trace::Fields{{"appId", _appId}}; });
   RequestInterstitial();
   InitRewardBasedVideo();
   RequestRewardBasedVideo();
@@ -65,7 +65,7 @@ void AdmobService::RequestInterstitial() {
   e.OnAdOpening += [this] { HandleInterstitialOpened(); };
   e.OnAdClosed += [this] { HandleInterstitialClosed(); };
   e.OnAdLeavingApplication += [this] { HandleInterstitialLeftApplication(); };
-  engine::Trace::Get().Emit("ad_request", {{"kind", "interstitial"}});
+  engine::Trace::Get().Emit("ad_request", [&] { return engine::Trace::Fields{{"kind", "interstitial"}}; });
   _interstitialAd->LoadAd(CreateAdRequest());
 }
 
@@ -82,7 +82,7 @@ void AdmobService::InitRewardBasedVideo() {
 }
 
 void AdmobService::RequestRewardBasedVideo() {
-  engine::Trace::Get().Emit("ad_request", {{"kind", "rewarded_video"}});
+  engine::Trace::Get().Emit("ad_request", [&] { return engine::Trace::Fields{{"kind", "rewarded_video"}}; });
   _rewardBasedVideoAd->LoadAd(CreateAdRequest(), _rewardedVideoId);
 }
 
@@ -96,7 +96,7 @@ void AdmobService::RequestBanner() {
   e.OnAdOpening += [this] { HandleOnAdOpened(); };
   e.OnAdClosed += [this] { HandleOnAdClosed(); };
   e.OnAdLeavingApplication += [this] { HandleOnAdLeavingApplication(); };
-  engine::Trace::Get().Emit("ad_request", {{"kind", "banner"}});
+  engine::Trace::Get().Emit("ad_request", [&] { return engine::Trace::Fields{{"kind", "banner"}}; });
   _bannerAd->LoadAd(CreateAdRequest());
   // Shown at once; the strip fills when the load arrives.
   _bannerAd->Show();
@@ -104,34 +104,42 @@ void AdmobService::RequestBanner() {
 
 bool AdmobService::ShowInterstitial() {
   if (_interstitialAd && _interstitialAd->IsLoaded()) {
-    engine::Trace::Get().Emit("ad_show", {{"kind", "interstitial"}, {"shown", true}});
+    engine::Trace::Get().Emit("ad_show", [&] {
+      return engine::Trace::Fields{{"kind", "interstitial"}, {"shown", true}};
+    });
     _interstitialAd->Show();
     return true;
   }
-  engine::Trace::Get().Emit("ad_show", {{"kind", "interstitial"}, {"shown", false}});
+  engine::Trace::Get().Emit("ad_show", [&] {
+    return engine::Trace::Fields{{"kind", "interstitial"}, {"shown", false}};
+  });
   RequestInterstitial();
   return false;
 }
 
 void AdmobService::ShowRewardBasedVideo() {
   if (IsRewardedVideoReady()) {
-    engine::Trace::Get().Emit("ad_show", {{"kind", "rewarded_video"}, {"shown", true}});
+    engine::Trace::Get().Emit("ad_show", [&] {
+      return engine::Trace::Fields{{"kind", "rewarded_video"}, {"shown", true}};
+    });
     _rewardBasedVideoAd->Show();
     return;
   }
-  engine::Trace::Get().Emit("ad_show", {{"kind", "rewarded_video"}, {"shown", false}});
+  engine::Trace::Get().Emit("ad_show", [&] {
+    return engine::Trace::Fields{{"kind", "rewarded_video"}, {"shown", false}};
+  });
   RequestRewardBasedVideo();
 }
 
 void AdmobService::ShowBanner() {
   if (!HasBanner()) return;
-  engine::Trace::Get().Emit("banner", {{"shown", true}});
+  engine::Trace::Get().Emit("banner", [&] { return engine::Trace::Fields{{"shown", true}}; });
   _bannerAd->Show();
 }
 
 void AdmobService::HideBanner() {
   if (!HasBanner()) return;
-  engine::Trace::Get().Emit("banner", {{"shown", false}});
+  engine::Trace::Get().Emit("banner", [&] { return engine::Trace::Fields{{"shown", false}}; });
   _bannerAd->Hide();
 }
 
@@ -157,7 +165,7 @@ bool AdmobService::IsBannerReady() const { return _bannerAd != nullptr || engine
 void AdmobService::CheckReward() {
   const bool rewarded = _isRewardedVideoCompleted;
   _isRewardedVideoCompleted = false;
-  engine::Trace::Get().Emit("video_outcome", {{"rewarded", rewarded}});
+  engine::Trace::Get().Emit("video_outcome", [&] { return engine::Trace::Fields{{"rewarded", rewarded}}; });
   if (rewarded) {
     rewardBaseVideoCompletedSignal->Dispatch();
   } else {

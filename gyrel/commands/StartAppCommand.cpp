@@ -16,7 +16,9 @@
 namespace gyrel {
 
 namespace {
-void Step(const char* step) { engine::Trace::Get().Emit("startup", {{"step", step}}); }
+void Step(const char* step) {
+  engine::Trace::Get().Emit("startup", [&] { return engine::Trace::Fields{{"step", step}}; });
+}
 }  // namespace
 
 void StartAppCommand::Inject(engine::Injector& injector) {

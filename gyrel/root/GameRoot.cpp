@@ -29,7 +29,7 @@ std::string GameRoot::CheckAuthored() const {
 
 void GameRoot::Awake() {
   _instance = this;
-  engine::Trace::Get().Emit("startup", {{"step", "GameRoot.Awake"}});
+  engine::Trace::Get().Emit("startup", [&] { return engine::Trace::Fields{{"step", "GameRoot.Awake"}}; });
   auto context = std::make_shared<GameContext>(gameObject());
   _context = context.get();
   scene().KeepAlive(context);

@@ -6,7 +6,7 @@
 namespace gyrel {
 
 void SceneLoader::LoadScene() {
-  engine::Trace::Get().Emit("load_scene", {{"buildIndex", 1}});
+  engine::Trace::Get().Emit("load_scene", [&] { return engine::Trace::Fields{{"buildIndex", 1}}; });
   engine::Application::RequestLoadScene(1);
 }
 

@@ -16,7 +16,9 @@ void CrashReportKit::LogCustomEvent(const std::string& name, const Attributes& a
     attrs[k] = v;
   }
   spdlog::info("[crash-report] custom event {}{}", name, text);
-  engine::Trace::Get().Emit("crash_report_event", {{"name", name}, {"attributes", attrs}});
+  engine::Trace::Get().Emit("crash_report_event", [&] {
+    return engine::Trace::Fields{{"name", name}, {"attributes", attrs}};
+  });
   const std::string& folder = engine::Application::persistentDataPath();
   if (folder.empty()) return;
   JsonLinesFile(folder + "/breadcrumbs.jsonl").Append({{"time", NowSeconds()}, {"name", name}, {"attributes", attrs}});

@@ -31,13 +31,15 @@ RumblePulse Haptics::PulseOf(HapticType type) {
 RumblePulse Haptics::VibratePulse() { return {1.0f, 1.0f, 400}; }
 
 void Haptics::Play(HapticType type, bool fallbackToVibrate) {
-  engine::Trace::Get().Emit("haptic", {{"kind", HapticName(type)}, {"fallback", fallbackToVibrate}});
+  engine::Trace::Get().Emit("haptic", [&] {
+    return engine::Trace::Fields{{"kind", HapticName(type)}, {"fallback", fallbackToVibrate}};
+  });
   const RumblePulse p = PulseOf(type);
   engine::Rumble::Play(p.low, p.high, p.milliseconds);
 }
 
 void Haptics::Vibrate() {
-  engine::Trace::Get().Emit("haptic", {{"kind", "Vibrate"}});
+  engine::Trace::Get().Emit("haptic", [&] { return engine::Trace::Fields{{"kind", "Vibrate"}}; });
   const RumblePulse p = VibratePulse();
   engine::Rumble::Play(p.low, p.high, p.milliseconds);
 }

@@ -14,13 +14,15 @@ void SocialSdk::Init(InitDelegate onInitComplete, HideUnityDelegate onHideUnity)
   _onHide = std::move(onHideUnity);
   _initialized = !failNextInit;
   failNextInit = false;
-  engine::Trace::Get().Emit("social_sdk", {{"call", "Init"}, {"initialized", _initialized}});
+  engine::Trace::Get().Emit("social_sdk", [&] {
+    return engine::Trace::Fields{{"call", "Init"}, {"initialized", _initialized}};
+  });
   if (onInitComplete) onInitComplete();
 }
 
 void SocialSdk::ActivateApp() {
   ++activations;
-  engine::Trace::Get().Emit("social_sdk", {{"call", "ActivateApp"}});
+  engine::Trace::Get().Emit("social_sdk", [&] { return engine::Trace::Fields{{"call", "ActivateApp"}}; });
 }
 
 void SocialSdk::HideApp(bool isGameShown) {

@@ -42,14 +42,14 @@ void BallController::OnCollisionEnter(const engine::Collision& collision) {
   engine::Object& touched = *collision.gameObject;
   engine::Collider& collider = *collision.collider;
   const Vector3 point = collision.point;
-  if (Trace::Get().enabled()) {
+  Trace::Get().Emit("contact", [&] {
     const engine::Transform* tier = touched.transform().parent();
-    Trace::Get().Emit("contact", {{"tag", touched.tag()},
-                                  {"object", touched.name()},
-                                  {"tier", tier ? tier->object().name() : ""},
-                                  {"superSpeed", _isSuperSpeedActive},
-                                  {"boostCounter", boostCounter}});
-  }
+    return Trace::Fields{{"tag", touched.tag()},
+                         {"object", touched.name()},
+                         {"tier", tier ? tier->object().name() : ""},
+                         {"superSpeed", _isSuperSpeedActive},
+                         {"boostCounter", boostCounter}};
+  });
 
   if (touched.CompareTag("End")) {
     LevelEnd(collider);
@@ -89,8 +89,10 @@ void BallController::LevelEnd(engine::Collider& touched) {
   const std::string level = std::to_string(_gameController->levelNo);
   sdk::CrashReportKit::LogCustomEvent("level_completed", {{"level", level}});
   FirebaseService->LogEvent("levelpassed_" + level, {});
-  Trace::Get().Emit("level_end", {{"levelNo", _gameController->levelNo}, {"score", _score},
-                                  {"boostCounter", boostCounter}});
+  Trace::Get().Emit("level_end", [&] {
+    return Trace::Fields{
+        {"levelNo", _gameController->levelNo}, {"score", _score}, {"boostCounter", boostCounter}};
+  });
 }
 
 void BallController::SuperSpeedSmash(engine::Object& touched, engine::Collider& collider,
@@ -100,12 +102,14 @@ void BallController::SuperSpeedSmash(engine::Object& touched, engine::Collider& 
   DestroyNearbyBlocks(point);
   AddScore(100);
   const bool breakable = collider.gameObject().CompareTag("Breakable");
-  Trace::Get().Emit("smash", {{"tag", touched.tag()}, {"superSpeed", true}, {"points", 100}});
+  Trace::Get().Emit("smash", [&] {
+    return Trace::Fields{{"tag", touched.tag()}, {"superSpeed", true}, {"points", 100}};
+  });
   if (!breakable) {
     _multiplier = 0;
     _isSuperSpeedActive = false;
     UpdateSuperSpeedEffect();
-    Trace::Get().Emit("super_speed", {{"on", false}});
+    Trace::Get().Emit("super_speed", [&] { return Trace::Fields{{"on", false}}; });
   }
   if (breakable) {
     _rigidbody->SetVelocity(kDown * _currentMaxSpeed);
@@ -120,7 +124,9 @@ void BallController::SuperSpeedSmash(engine::Object& touched, engine::Collider& 
 void BallController::DeathOnObstacle(const Vector3& touchedPosition) {
   const Vector3 p = transform().position();
   MoveTo({p.x, touchedPosition.y + kRestHeight, p.z});
-  Trace::Get().Emit("death", {{"y", transform().position().y}, {"score", _score}});
+  Trace::Get().Emit("death", [&] {
+    return Trace::Fields{{"y", transform().position().y}, {"score", _score}};
+  });
   Dead();
   ShockWave();
   timeSlow->SlowDownTimeFor(10000, 0.2f);
@@ -135,7 +141,9 @@ void BallController::BreakableHit(engine::Object& touched, const Vector3& point)
   PlayExplosion(point);
   if (auto* piece = touched.GetComponent<GyrelBase>()) piece->BlowIntoPieces(_gameController->transform());
   PlaySound(gyrelCrumbleClip, scene().random().Range(1.25f, 1.5f), 1);
-  Trace::Get().Emit("smash", {{"tag", touched.tag()}, {"superSpeed", false}, {"points", 0}});
+  Trace::Get().Emit("smash", [&] {
+    return Trace::Fields{{"tag", touched.tag()}, {"superSpeed", false}, {"points", 0}};
+  });
   Jump(touched.transform().position());
 }
 
@@ -181,14 +189,17 @@ void BallController::OnTriggerEnter(engine::Collider& other) {
     _multiplier = 3;
     UpdateSuperSpeedEffect();
   }
-  Trace::Get().Emit("score", {{"points", points},
-                              {"multiplierBefore", multiplierBefore},
-                              {"multiplier", _multiplier},
-                              {"boostBefore", boostBefore},
-                              {"boostCounter", boostCounter},
-                              {"superSpeed", _isSuperSpeedActive},
-                              {"total", _score}});
-  if (_isSuperSpeedActive != superBefore) Trace::Get().Emit("super_speed", {{"on", _isSuperSpeedActive}});
+  Trace::Get().Emit("score", [&] {
+    return Trace::Fields{{"points", points},
+                         {"multiplierBefore", multiplierBefore},
+                         {"multiplier", _multiplier},
+                         {"boostBefore", boostBefore},
+                         {"boostCounter", boostCounter},
+                         {"superSpeed", _isSuperSpeedActive},
+                         {"total", _score}};
+  });
+  if (_isSuperSpeedActive != superBefore)
+    Trace::Get().Emit("super_speed", [&] { return Trace::Fields{{"on", _isSuperSpeedActive}}; });
 }
 
 void BallController::UpdateMultiplier(int multiplier) {
@@ -219,8 +230,8 @@ void BallController::Jump(const Vector3& collidedObjPosition) {
   _ignoreNextTrigger = true;
   Invoke("AllowTrigger", kIgnoreAfterBounce, [this] { AllowTrigger(); });
   PlayBounceEffect();
-  Trace::Get().Emit("bounce", {{"y", transform().position().y}});
-  if (wasSuper) Trace::Get().Emit("super_speed", {{"on", false}});
+  Trace::Get().Emit("bounce", [&] { return Trace::Fields{{"y", transform().position().y}}; });
+  if (wasSuper) Trace::Get().Emit("super_speed", [&] { return Trace::Fields{{"on", false}}; });
 }
 
 void BallController::AllowTrigger() { _ignoreNextTrigger = false; }
@@ -234,7 +245,7 @@ void BallController::Boost() {
   boostCounter = 3;
   boostEffect->Play();
   ForcePlaySound(boostClip);
-  Trace::Get().Emit("boost", {{"boostCounter", boostCounter}});
+  Trace::Get().Emit("boost", [&] { return Trace::Fields{{"boostCounter", boostCounter}}; });
 }
 
 void BallController::ShockWave() {
@@ -265,7 +276,9 @@ void BallController::DestroyNearbyBlocks(const Vector3& other) {
     c->gameObject().SetActive(false);
     ++smashed;
   }
-  Trace::Get().Emit("blast", {{"y", other.y}, {"found", collidersNearHit.size()}, {"smashed", smashed}});
+  Trace::Get().Emit("blast", [&] {
+    return Trace::Fields{{"y", other.y}, {"found", collidersNearHit.size()}, {"smashed", smashed}};
+  });
 }
 
 void BallController::FractureSphere() { Restart(_fracturedSphere, transform().position()); }

@@ -183,7 +183,9 @@ void BallController::StartGame() {
   _uiController->UpdateScoreText(_score);
   _uiController->SetScoreText(_gameController->score);
   _uiController->ActivateSettings();
-  Trace::Get().Emit("ball_start", {{"levelNo", _gameController->levelNo}, {"score", _score}});
+  Trace::Get().Emit("ball_start", [&] {
+    return Trace::Fields{{"levelNo", _gameController->levelNo}, {"score", _score}};
+  });
 }
 
 void BallController::Dead() {
@@ -215,7 +217,9 @@ void BallController::Revive() {
   timeSlow->NormalizeTime();
   _isGamePlaying = true;
   cameraController->Reset();
-  Trace::Get().Emit("ball_revived", {{"y", transform().position().y}, {"score", _score}});
+  Trace::Get().Emit("ball_revived", [&] {
+    return Trace::Fields{{"y", transform().position().y}, {"score", _score}};
+  });
 }
 
 void BallController::EndGame() {

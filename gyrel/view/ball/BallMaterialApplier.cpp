@@ -74,7 +74,7 @@ void BallMaterialApplier::ApplySkin(const BallSkinAsset& skin) {
   startBetween(bounceEffectParticles, skin.bounceColors);
   startBetween(explosionRenderer, skin.flareColors);
   startBetween(explosionFlareRenderer, skin.flareColors);
-  engine::Trace::Get().Emit("skin_applied", {{"skin", skin.skin.name}});
+  engine::Trace::Get().Emit("skin_applied", [&] { return engine::Trace::Fields{{"skin", skin.skin.name}}; });
 }
 
 }  // namespace gyrel

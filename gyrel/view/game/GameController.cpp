@@ -93,7 +93,7 @@ void GameController::Awake() {
 
 void GameController::Start() {
   engine::View::Start();
-  Trace::Get().Emit("startup", {{"step", "GameController.Start"}});
+  Trace::Get().Emit("startup", [&] { return Trace::Fields{{"step", "GameController.Start"}}; });
   adTimer = timeBetweenDeathInterstitials;
   rewardSignal->AddListener(this, &GameController::Revive);
   closedVidSignal->AddListener(this, &GameController::ClosedVid);
@@ -102,9 +102,11 @@ void GameController::Start() {
   if (testGyrel) {
     // Test mode: only the camera is raised; nothing is loaded or assembled.
     mainCamTransform->SetPosition(mainCamTransform->position() + Vector3{0, 10, 0});
-    Trace::Get().Emit("test_mode", {{"camera", {mainCamTransform->position().x,
-                                                mainCamTransform->position().y,
-                                                mainCamTransform->position().z}}});
+    Trace::Get().Emit("test_mode", [&] {
+      return Trace::Fields{
+          {"camera",
+           {mainCamTransform->position().x, mainCamTransform->position().y, mainCamTransform->position().z}}};
+    });
     return;
   }
 
@@ -172,7 +174,7 @@ void GameController::Update() {
     const float d = _ball->transform().position().y - endCollider->transform().position().y;
     if (d < kEndArmDistance && !endCollider->activeSelf()) {
       endCollider->SetActive(true);
-      Trace::Get().Emit("end_armed", {{"distance", d}});
+      Trace::Get().Emit("end_armed", [&] { return Trace::Fields{{"distance", d}}; });
     }
     _uiController->UpdateProgressBar((maxDistanceToEnd - d) / maxDistanceToEnd);
     return;
@@ -255,11 +257,12 @@ void GameController::CreateLevel() {
   transform().SetRotation(math::Identity());
 
   if (tracing) {
-    Trace::Get().Emit("tower_assembled",
-                      {{"levelNo", levelNo},
-                       {"levelIndex", LevelModel->_currentLevel},
-                       {"tiers", tiers},
-                       {"end", endCollider->transform().position().y}});
+    Trace::Get().Emit("tower_assembled", [&] {
+      return Trace::Fields{{"levelNo", levelNo},
+                           {"levelIndex", LevelModel->_currentLevel},
+                           {"tiers", tiers},
+                           {"end", endCollider->transform().position().y}};
+    });
   }
 }
 

@@ -31,7 +31,9 @@ void GameController::AdvanceRetrySlots(float unscaled) {
     if (adRequestsCounts[k] < adRequestsMax[k] && adRequestsTimers[k] > adRequestsPeriods[k]) {
       adRequestsTimers[k] = 0;
       adRequestsCounts[k] += 1;
-      engine::Trace::Get().Emit("ad_retry_slot", {{"slot", i}, {"count", adRequestsCounts[k]}});
+      engine::Trace::Get().Emit("ad_retry_slot", [&] {
+        return engine::Trace::Fields{{"slot", i}, {"count", adRequestsCounts[k]}};
+      });
       CheckAdStates(i);
     }
   }
@@ -62,7 +64,9 @@ void GameController::CheckAdStates(int i) {
 
 void GameController::ShowAndResetInterstitial() {
   const bool shown = admobService->ShowInterstitial();
-  engine::Trace::Get().Emit("interstitial", {{"shown", shown}, {"deathCount", deathCount}});
+  engine::Trace::Get().Emit("interstitial", [&] {
+    return engine::Trace::Fields{{"shown", shown}, {"deathCount", deathCount}};
+  });
   adTimer = timeBetweenDeathInterstitials;
   deathCount = 0;
 }
@@ -103,7 +107,9 @@ void GameController::SetAdmobConfigValues() {
     adRequestsMax[0] = 0;
     admobService->DestroyBanner();
   }
-  engine::Trace::Get().Emit("remote_settings_applied", {{"bannerOn", bannerOn}});
+  engine::Trace::Get().Emit("remote_settings_applied", [&] {
+    return engine::Trace::Fields{{"bannerOn", bannerOn}};
+  });
 }
 
 }  // namespace gyrel

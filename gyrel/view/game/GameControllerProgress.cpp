@@ -31,14 +31,16 @@ void GameController::SaveProgress() {
   // store writes in the background); a failed write is logged by the store
   // and keeps the previous file.
   const auto report = [record](bool saved) {
-    Trace::Get().Emit("progress_saved", {{"saved", saved},
-                                         {"level", record.level},
-                                         {"score", record.score},
-                                         {"skin", record.currentSelectedSkinIndex},
-                                         {"theme", record.currentThemeIndex},
-                                         {"themeChanged", record.themeChanged},
-                                         {"soundOn", record.soundOn},
-                                         {"vibrateOn", record.vibrateOn}});
+    Trace::Get().Emit("progress_saved", [&] {
+      return Trace::Fields{{"saved", saved},
+                           {"level", record.level},
+                           {"score", record.score},
+                           {"skin", record.currentSelectedSkinIndex},
+                           {"theme", record.currentThemeIndex},
+                           {"themeChanged", record.themeChanged},
+                           {"soundOn", record.soundOn},
+                           {"vibrateOn", record.vibrateOn}};
+    });
   };
   if (store) {
     store->SaveThen(record, report);
@@ -53,7 +55,7 @@ void GameController::OnApplicationQuit() {
   if (testGyrel || !_uiController) return;
   if (_uiController->lastActiveMessage != UIController::MessageState::CONTINUE) return;
   levelNo = engine::SaturatingAdd(levelNo, 1);
-  Trace::Get().Emit("level_kept_on_quit", {{"levelNo", levelNo}});
+  Trace::Get().Emit("level_kept_on_quit", [&] { return Trace::Fields{{"levelNo", levelNo}}; });
   SaveProgress();
 }
 
@@ -67,14 +69,16 @@ void GameController::LoadProgress() {
     currentSelectedSkinIndex = 0;
     currentThemeIndex = 0;
     themeChanged = true;
-    Trace::Get().Emit("progress_loaded", {{"firstRun", true}});
+    Trace::Get().Emit("progress_loaded", [&] { return Trace::Fields{{"firstRun", true}}; });
     SaveProgress();
     return;
   }
   // Values that would index outside the authored lists fall back to the start.
   FallBackToAuthoredLists(*loaded, _skinApplier->ballSkins.size(), _themeApplier->themes.size());
   CopyFromProgress(*loaded);
-  Trace::Get().Emit("progress_loaded", {{"firstRun", false}, {"level", levelNo}, {"score", score}});
+  Trace::Get().Emit("progress_loaded", [&] {
+    return Trace::Fields{{"firstRun", false}, {"level", levelNo}, {"score", score}};
+  });
 }
 
 void GameController::CopyFromProgress(const GyrelProgress& p) {
@@ -111,7 +115,7 @@ void GameController::ChangeTheme() {
   currentThemeIndex = r;
   _themeApplier->ApplyTheme(_themeApplier->themes[static_cast<size_t>(r)]);
   themeChanged = true;
-  Trace::Get().Emit("theme_changed", {{"theme", r}, {"levelNo", levelNo}});
+  Trace::Get().Emit("theme_changed", [&] { return Trace::Fields{{"theme", r}, {"levelNo", levelNo}}; });
   SaveProgress();
 }
 

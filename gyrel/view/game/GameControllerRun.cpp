@@ -19,7 +19,9 @@ using engine::Vector3;
 namespace math = engine::math;
 
 void GameController::BallDied() {
-  Trace::Get().Emit("ball_died_controller", {{"videoReady", admobService->IsRewardedVideoReady()}});
+  Trace::Get().Emit("ball_died_controller", [&] {
+    return Trace::Fields{{"videoReady", admobService->IsRewardedVideoReady()}};
+  });
   if (deathPanelDelay > 0) {
     // The death plays out undimmed first; the countdown waits for the panel.
     deathPanelIn = deathPanelDelay;
@@ -58,7 +60,7 @@ void GameController::WatchAd() {
   // The video offered at the death may have expired since: then it cannot
   // show and no signal would follow, so the restart option shows instead.
   const bool canShow = admobService->IsRewardedVideoReady();
-  Trace::Get().Emit("watch_ad", {{"videoReady", canShow}});
+  Trace::Get().Emit("watch_ad", [&] { return Trace::Fields{{"videoReady", canShow}}; });
   admobService->ShowRewardBasedVideo();
   _uiController->WatchAdButton();
   adTimer = timeBetweenDeathInterstitials;
@@ -75,12 +77,14 @@ void GameController::Revive() {
   adTimer = timeBetweenDeathInterstitials;
   _gyrelList.push_back(&tier);
   _uiController->Revived();
-  Trace::Get().Emit("revive", {{"ballY", _ball->transform().position().y},
-                               {"tierY", tier.transform().position().y}});
+  Trace::Get().Emit("revive", [&] {
+    return Trace::Fields{{"ballY", _ball->transform().position().y},
+                         {"tierY", tier.transform().position().y}};
+  });
 }
 
 void GameController::RestartLevel() {
-  Trace::Get().Emit("restart", {{"levelNo", levelNo}});
+  Trace::Get().Emit("restart", [&] { return Trace::Fields{{"levelNo", levelNo}}; });
   deathPanelIn = 0;
   ClearLevel();
   CreateLevel();
@@ -96,7 +100,7 @@ void GameController::RestartLevel() {
 
 void GameController::NextLevel() {
   levelNo = engine::SaturatingAdd(levelNo, 1);
-  Trace::Get().Emit("next_level", {{"levelNo", levelNo}});
+  Trace::Get().Emit("next_level", [&] { return Trace::Fields{{"levelNo", levelNo}}; });
   SaveProgress();
   _ball->StartGame();
   ClearLevel();
@@ -132,7 +136,7 @@ void GameController::ResumeGame() {
 
 void GameController::GoToPrivacy() {
   // The address is a setting; it is handed to the platform's URL opener, never a shell.
-  Trace::Get().Emit("open_privacy", {{"url", privacyUrl}});
+  Trace::Get().Emit("open_privacy", [&] { return Trace::Fields{{"url", privacyUrl}}; });
   engine::Application::OpenURL(privacyUrl);
 }
 

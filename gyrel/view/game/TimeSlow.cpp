@@ -21,7 +21,9 @@ void TimeSlow::VisitFields(engine::FieldVisitor& v) {
 bool TimeSlow::Paused() const { return gameController && gameController->gamePaused; }
 
 void TimeSlow::Request(const char* what, float target) {
-  engine::Trace::Get().Emit("time_scale_request", {{"request", what}, {"target", target}});
+  engine::Trace::Get().Emit("time_scale_request", [&] {
+    return engine::Trace::Fields{{"request", what}, {"target", target}};
+  });
 }
 
 void TimeSlow::SlowTime(float timeScale) {

@@ -94,7 +94,7 @@ void AdScreen::SetBanner(bool shown, bool loaded, const std::string& unitId) {
   if (strip == _bannerShown) return;
   _bannerShown = strip;
   banner->SetActive(strip);
-  Trace::Get().Emit("ad_banner_strip", {{"shown", strip}, {"unit", unitId}});
+  Trace::Get().Emit("ad_banner_strip", [&] { return Trace::Fields{{"shown", strip}, {"unit", unitId}}; });
 }
 
 void AdScreen::PresentFullScreen(const sdk::ads::FullScreenAd& ad, sdk::ads::IFullScreenAdViewer& v) {
@@ -112,7 +112,9 @@ void AdScreen::PresentFullScreen(const sdk::ads::FullScreenAd& ad, sdk::ads::IFu
   cardKind->SetText(video ? "Rewarded video" : "Interstitial");
   card->SetActive(true);
   ShowCountdown();
-  Trace::Get().Emit("ad_screen_open", {{"kind", KindName(ad.format)}, {"unit", ad.unitId}});
+  Trace::Get().Emit("ad_screen_open", [&] {
+    return Trace::Fields{{"kind", KindName(ad.format)}, {"unit", ad.unitId}};
+  });
   if (video) _viewer->Started();
 }
 
@@ -120,7 +122,9 @@ void AdScreen::Withdraw(sdk::ads::IFullScreenAdViewer& v) {
   if (_viewer != &v) return;
   _viewer = nullptr;
   card->SetActive(false);
-  Trace::Get().Emit("ad_screen_close", {{"kind", KindName(_ad.format)}, {"withdrawn", true}});
+  Trace::Get().Emit("ad_screen_close", [&] {
+    return Trace::Fields{{"kind", KindName(_ad.format)}, {"withdrawn", true}};
+  });
 }
 
 // --- The held frame --------------------------------------------------------------------
@@ -133,7 +137,7 @@ void AdScreen::HeldFrame(float unscaledSeconds) {
   if (video && !_rewarded && _shownSeconds >= _ad.rewardAfterSeconds) {
     _rewarded = true;
     _viewer->Rewarded();
-    Trace::Get().Emit("ad_screen_reward", {{"shownSeconds", _shownSeconds}});
+    Trace::Get().Emit("ad_screen_reward", [&] { return Trace::Fields{{"shownSeconds", _shownSeconds}}; });
   }
   ShowCountdown();
   // The player's taps reach only the card, which covers everything.
@@ -165,8 +169,10 @@ void AdScreen::Close() {
   sdk::ads::IFullScreenAdViewer* v = _viewer;
   _viewer = nullptr;
   card->SetActive(false);
-  Trace::Get().Emit("ad_screen_close",
-                    {{"kind", KindName(_ad.format)}, {"shownSeconds", _shownSeconds}, {"rewarded", _rewarded}});
+  Trace::Get().Emit("ad_screen_close", [&] {
+    return Trace::Fields{
+        {"kind", KindName(_ad.format)}, {"shownSeconds", _shownSeconds}, {"rewarded", _rewarded}};
+  });
   v->Closed();
   // The close reaches the game this frame.
   if (_network) _network->Advance(0);

@@ -21,7 +21,7 @@ void GyrelMaterialApplier::ApplyTheme(const ColorTheme& theme) {
     materials->SetColor(kRingMaterial, theme.wallColor);
     materials->SetColor(kSkyMaterial, theme.backgroundColor);
   }
-  engine::Trace::Get().Emit("theme_applied", {{"theme", theme.name}});
+  engine::Trace::Get().Emit("theme_applied", [&] { return engine::Trace::Fields{{"theme", theme.name}}; });
 }
 
 }  // namespace gyrel

@@ -56,7 +56,9 @@ void SaveNotice::OnSaveOutcome(const SaveOutcome& outcome) {
     text->SetText(line);
   }
   panel->SetActive(_shown);
-  engine::Trace::Get().Emit("save_notice", {{"shown", _shown}, {"text", _shown ? text->text() : std::string()}});
+  engine::Trace::Get().Emit("save_notice", [&] {
+    return engine::Trace::Fields{{"shown", _shown}, {"text", _shown ? text->text() : std::string()}};
+  });
 }
 
 }  // namespace gyrel

@@ -87,7 +87,7 @@ std::string UIController::CheckAuthored() const {
 
 void UIController::Start() {
   engine::View::Start();
-  Trace::Get().Emit("startup", {{"step", "UIController.Start"}});
+  Trace::Get().Emit("startup", [&] { return Trace::Fields{{"step", "UIController.Start"}}; });
   SetActive(settingsUI, true);
   UpdateSettingButtons();
   UpdateVibrateButton();
@@ -209,7 +209,7 @@ void UIController::ActivateRestartButton() {
   SetActive(messagePanel, true);
   SetActive(adObj, false);
   SetActive(restartObj, true);
-  Trace::Get().Emit("ui_restart_offer", {{"revive", false}});
+  Trace::Get().Emit("ui_restart_offer", [&] { return Trace::Fields{{"revive", false}}; });
 }
 
 void UIController::ActivateRestartPanel() {
@@ -221,7 +221,9 @@ void UIController::ActivateRestartPanel() {
   UpdateReviveTimer(1.0f);
   reviveButton->interactable = true;
   // The revive group is off once this run's revive is used or let go.
-  Trace::Get().Emit("ui_restart_offer", {{"revive", adObj->activeInHierarchy()}});
+  Trace::Get().Emit("ui_restart_offer", [&] {
+    return Trace::Fields{{"revive", adObj->activeInHierarchy()}};
+  });
 }
 
 void UIController::EndLevel() {
@@ -256,7 +258,7 @@ void UIController::DisableMainMenu() {
   _pressOnDimmedScreen = false;
   gameController->ToggleSelectingBall(true);
   ballsImage->color = kWhite;
-  Trace::Get().Emit("ui_resume", {{"message", StateName(lastActiveMessage)}});
+  Trace::Get().Emit("ui_resume", [&] { return Trace::Fields{{"message", StateName(lastActiveMessage)}}; });
   switch (lastActiveMessage) {
     case MessageState::TUTORIAL:
       ActivateMessageText("Drag right or left to turn blocks");
@@ -302,7 +304,7 @@ void UIController::PressMainControl() {
                                       restartObj->GetComponentInChildren<engine::Button>(true)};
   for (engine::Button* b : controls) {
     if (!b || !b->gameObject().activeInHierarchy() || !b->interactable) continue;
-    Trace::Get().Emit("ui_main_control", {{"control", b->gameObject().name()}});
+    Trace::Get().Emit("ui_main_control", [&] { return Trace::Fields{{"control", b->gameObject().name()}}; });
     b->Click();
     return;
   }
@@ -452,7 +454,7 @@ void UIController::ToggleBallsPanel() {
   SetActive(resumeButton, open || gameController->gamePaused);
   ballsImage->color = open ? kBlack : kWhite;
   SetActive(darkPanel, gameController->gamePaused && !open);
-  Trace::Get().Emit("ui_skins_panel", {{"open", open}});
+  Trace::Get().Emit("ui_skins_panel", [&] { return Trace::Fields{{"open", open}}; });
   UpdateSkinButtons();
 }
 
