@@ -40,6 +40,12 @@ struct WindowRun::Impl {
   Clock::time_point nextFrame{};
   bool captureRequested = false;
   bool screenSaverHeldOff = false;
+  // The window lost its picture (uncovered, resized, shown again): the next
+  // frame is drawn whole even if nothing in the game moved.
+  bool repaint = true;
+  // Whether this frame was drawn (a still screen is shown again unchanged).
+  bool drew = false;
+  long framesDrawn = 0;
 
   // Frame step 8: draw, then read back what is due, before the swap.
   void Render() {
@@ -49,9 +55,16 @@ struct WindowRun::Impl {
     // Under a full-screen ad the game's effects stand still with the game.
     const engine::SceneHold* hold = scene.GetService<engine::SceneHold>();
     renderer.effects().Advance(hold && hold->Holding() ? 0.0f : scene.time().deltaTime());
-    renderer.Render(scene, drawing->renderList, &drawing->materials, w, h);
     // Frames are counted as run, held ones included.
     const long frame = scene.time().frameCount() + session->loop().heldFrames();
+    // A frame that looks as the one on screen is not drawn again, unless a
+    // picture of it is due (a window's back buffer holds nothing after a
+    // swap) or the window lost what it showed.
+    const bool redraw = repaint || captureRequested || ScreenshotDue(frame);
+    drew = renderer.RenderIfChanged(scene, drawing->renderList, &drawing->materials, w, h, redraw);
+    if (!drew) return;
+    repaint = false;
+    ++framesDrawn;
     for (size_t i = 0; i < settings.screenshots.size(); ++i) {
       if (settings.screenshots[i].first == frame && !written[i]) {
         written[i] = true;
@@ -62,6 +75,13 @@ struct WindowRun::Impl {
       captureRequested = false;
       Write(CapturePath(frame));
     }
+  }
+
+  bool ScreenshotDue(long frame) const {
+    for (size_t i = 0; i < settings.screenshots.size(); ++i) {
+      if (settings.screenshots[i].first == frame && !written[i]) return true;
+    }
+    return false;
   }
 
   void Write(const std::string& path) {
@@ -84,6 +104,20 @@ struct WindowRun::Impl {
     return settings.captureFolder + "/gyrel-" + stamp + "-" + std::to_string(frame) + ".png";
   }
 };
+
+namespace {
+
+// Whether a press or release of the pointer or a key came this frame.
+bool InputThisFrame(const engine::Input& input) {
+  if (!input.pointerEdges().empty()) return true;
+  for (size_t k = 0; k < static_cast<size_t>(engine::Key::Count); ++k) {
+    const auto key = static_cast<engine::Key>(k);
+    if (input.GetKeyDown(key) || input.GetKeyUp(key)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 WindowRun::WindowRun(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
@@ -169,6 +203,7 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   // 1. Window events: pointer, keys and pads, the window going to the
   //    background and back, close.
   m.window->Poll(m.events);
+  if (m.events.repaint) m.repaint = true;
   if (m.events.pauseChanged) session.SetInBackground(m.events.paused);
   if (m.events.WentDown(engine::Key::F12)) m.captureRequested = true;
 
@@ -181,6 +216,7 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   }
   m.lastFrame = now;
 
+  m.drew = false;
   session.RunFrame([&](engine::Input& input) {
     // The UI lays itself out on the drawable the pointer moves on.
     int w = 0, h = 0;
@@ -188,8 +224,11 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
     input.SetScreenSize(w, h);
     m.events.FeedTo(input);
     if (feed) feed(input);
+    // Whatever the player does is answered on screen in this frame, even
+    // where the game shows no change for it.
+    if (InputThisFrame(input)) m.repaint = true;
   });
-  if (!m.settings.headless) m.window->Swap();
+  if (!m.settings.headless && m.drew) m.window->Swap();
   // No screensaver comes while a run is in play.
   if (!m.settings.headless && session.RunInPlay() != m.screenSaverHeldOff) {
     m.screenSaverHeldOff = !m.screenSaverHeldOff;
@@ -199,9 +238,13 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
     });
   }
 
-  // Pacing: vsync does it where the display offers it; elsewhere the loop
-  // waits for the next frame's time, so an idle game leaves the cores alone.
-  if (!m.settings.headless && !m.window->vsync()) {
+  // Pacing: vsync does it where the display offers it and the frame was
+  // swapped; elsewhere, and on a still screen that was not drawn again, the
+  // loop waits for the next frame's time, so an idle game leaves the cores
+  // alone.
+  if (!m.settings.headless && m.window->vsync() && m.drew) {
+    m.nextFrame = Clock::now();
+  } else if (!m.settings.headless) {
     const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     m.nextFrame += std::chrono::microseconds(1000000 / fps);
     const Clock::time_point after = Clock::now();
@@ -210,6 +253,10 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   }
   return !m.events.quit;
 }
+
+long WindowRun::framesDrawn() const { return _impl->framesDrawn; }
+
+bool WindowRun::lastFrameDrawn() const { return _impl->drew; }
 
 int WindowRun::ReportScreenshots(std::ostream& err) const {
   int count = 0;

@@ -82,6 +82,11 @@ class WindowRun {
   /// Runs one frame; `feed` adds scripted or bot input after the window's.
   /// False once the window was closed (the caller runs the quit steps).
   bool Frame(const std::function<void(engine::Input&)>& feed);
+  /// Frames drawn so far; a frame that would look as the one on screen is
+  /// not drawn again (nor swapped), so a still screen costs no drawing.
+  long framesDrawn() const;
+  /// Whether the last Frame drew (false: the screen stayed as it was).
+  bool lastFrameDrawn() const;
   /// Writes a line to `err` for each screenshot that failed or whose frame
   /// never came; returns how many.
   int ReportScreenshots(std::ostream& err) const;

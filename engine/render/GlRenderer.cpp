@@ -217,6 +217,48 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
   // Particles and trails, moved on by the scaled time advanced since the
   // last frame.
   _effects.Build(_view);
+  _hud.Build(list, width, height);
+  _preparedKey = KeyOfPrepared();
+}
+
+FrameKey GlRenderer::KeyOfPrepared() const {
+  FrameKey key;
+  key.AddValue(_lastWidth);
+  key.AddValue(_lastHeight);
+  key.AddValue(_offscreen);
+  key.AddValue(_sky);
+  key.AddValue(_view.viewProjection);
+  key.AddValue(_view.eye);
+  key.AddValue(_draws.size());
+  for (const Draw& d : _draws) {
+    key.AddValue(d.material);
+    key.AddValue(d.mesh);
+    key.AddValue(d.color);
+    key.AddValue(d.model);
+    key.AddValue(static_cast<int>(d.sprite) | static_cast<int>(d.transparent) << 1);
+  }
+  const auto& vertices = _effects.vertices();
+  key.AddValue(vertices.size());
+  key.Add(vertices.data(), vertices.size() * sizeof(EffectsRenderer::Vertex));
+  for (const EffectsRenderer::Batch& b : _effects.batches()) {
+    key.AddValue(b.shape);
+    key.AddValue(static_cast<int>(b.additive));
+    key.AddValue(b.firstIndex);
+    key.AddValue(b.indexCount);
+  }
+  _hud.AddTo(key);
+  return key;
+}
+
+bool GlRenderer::RenderIfChanged(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
+                                 int width, int height, bool redraw) {
+  Prepare(scene, list, materials, width, height);
+  if (!redraw && _hasDrawn && _preparedKey == _drawnKey) {
+    ++_framesKept;
+    return false;
+  }
+  Submit(list);
+  return true;
 }
 
 void GlRenderer::OrderSolidRunsNearFirst() {
@@ -260,7 +302,7 @@ void GlRenderer::DrawSplash(const MaterialLibrary* materials, int width, int hei
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void GlRenderer::Submit(const RenderList& list) {
+void GlRenderer::Submit(const RenderList&) {
   const int width = _lastWidth, height = _lastHeight;
   if (_offscreen) {
     EnsureTarget(width, height);
@@ -277,7 +319,9 @@ void GlRenderer::Submit(const RenderList& list) {
   // Particles and trails over the solid scene.
   _effects.Draw(_view, _stats);
 
-  _hud.Draw(list, width, height, _stats);
+  _hud.Draw(width, height, _stats);
+  _drawnKey = _preparedKey;
+  _hasDrawn = true;
   // Meshes no renderer holds any more (an old level's tiers) leave the GPU.
   if (++_frames % 300 == 0) _meshes.DropUnused();
 }

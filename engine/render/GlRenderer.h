@@ -20,6 +20,7 @@
 
 #include "engine/render/CameraView.h"
 #include "engine/render/EffectsRenderer.h"
+#include "engine/render/FrameKey.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/HudRenderer.h"
@@ -57,13 +58,20 @@ class GlRenderer {
   /// Prepare, then Submit.
   void Render(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
               int width, int height);
+  /// Prepares the frame and draws it only when it would look different
+  /// from the frame drawn last, or when `redraw` asks for it (a screenshot
+  /// is due, the window lost its picture). A still screen is then not drawn
+  /// again and the window goes on showing it. True when drawn.
+  bool RenderIfChanged(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
+                       int width, int height, bool redraw);
   /// The frame's work on the CPU: the camera, what is in sight, the draw
-  /// order, the effects' particles and ribbons. Issues no drawing (a mesh
-  /// seen for the first time is uploaded).
+  /// order, the effects' particles and ribbons, the HUD's layout, and the
+  /// frame's key. Issues no drawing (a mesh seen for the first time is
+  /// uploaded).
   void Prepare(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
                int width, int height);
   /// Hands the prepared frame to GL: clear, the scene's instanced draws,
-  /// the effects, the HUD of `list`.
+  /// the effects, the HUD of `list` (as Prepare laid it out).
   void Submit(const RenderList& list);
   /// The boot splash: a frame of the sky's colour (the "Sky" material of
   /// `materials`, else `defaultSky`) and nothing else, so a window shows the
@@ -74,6 +82,8 @@ class GlRenderer {
 
   /// The camera of the frame drawn last.
   const CameraView& view() const { return _view; }
+  /// Frames that RenderIfChanged found unchanged and did not draw.
+  long framesKept() const { return _framesKept; }
   /// What the frame drawn last took.
   const RenderStats& stats() const { return _stats; }
   /// The particle and trail pass (advance it by the scaled frame time).
@@ -107,6 +117,7 @@ class GlRenderer {
   // Alpha below this is drawn blended.
   static constexpr float kOpaque = 0.999f;
   Color SkyOf(const MaterialLibrary* materials) const;
+  FrameKey KeyOfPrepared() const;
   static bool SameRun(const Draw& a, const Draw& b);
   void OrderSolidRunsNearFirst();
   void DrawScene();
@@ -137,6 +148,10 @@ class GlRenderer {
   int _targetWidth = 0, _targetHeight = 0;
   int _lastWidth = 0, _lastHeight = 0;
   long _frames = 0;
+  // What the prepared frame and the frame drawn last show.
+  FrameKey _preparedKey, _drawnKey;
+  bool _hasDrawn = false;
+  long _framesKept = 0;
 };
 
 }  // namespace engine

@@ -357,8 +357,9 @@ Color HudRenderer::StateTint(const ScreenRect& rect) {
   return {1, 1, 1, 1};
 }
 
-void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStats& stats) {
-  stats.hudQuads = 0;
+void HudRenderer::Build(const RenderList& list, int width, int height) {
+  _vertices.clear();
+  _icons = nullptr;
   if (list.screenRects().empty()) return;
   const UiCanvas canvas = UiCanvas::ForWindow(static_cast<float>(width), static_cast<float>(height));
   _icons = list.screenRects().front()->scene().GetService<IconAtlas>();
@@ -366,9 +367,7 @@ void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStat
     if (!_builtIn) _builtIn = std::make_unique<IconAtlas>();
     _icons = _builtIn.get();
   }
-  UploadIcons(*_icons);
 
-  _vertices.clear();
   _sorted.assign(list.screenRects().begin(), list.screenRects().end());
   std::sort(_sorted.begin(), _sorted.end(),
             [](const ScreenRect* a, const ScreenRect* b) { return ScreenRect::DrawsBefore(*a, *b); });
@@ -383,7 +382,25 @@ void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStat
       AddText(*text, r, canvas.scale, Multiply(text->color, tint));
     }
   }
+}
+
+void HudRenderer::AddTo(FrameKey& key) const {
+  key.AddValue(_icons);
+  key.AddValue(_icons ? _icons->version() : 0u);
+  key.AddValue(_vertices.size());
+  key.Add(_vertices.data(), _vertices.size() * sizeof(float));
+}
+
+void HudRenderer::Draw(int width, int height, RenderStats& stats) {
+  stats.hudQuads = 0;
+  if (!_icons) return;
+  UploadIcons(*_icons);
   Flush(width, height, stats);
+}
+
+void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStats& stats) {
+  Build(list, width, height);
+  Draw(width, height, stats);
 }
 
 void HudRenderer::Flush(int width, int height, RenderStats& stats) {

@@ -19,6 +19,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/FrameKey.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/IconAtlas.h"
 #include "engine/render/RenderStats.h"
@@ -52,9 +53,16 @@ class HudRenderer {
   /// `programs` (if any) keeps the linked program between runs.
   bool Init(std::string* error, const std::function<FontAtlas()>& font = LoadFont,
             ProgramCache* programs = nullptr);
-  /// Draws the UI of `list` on a drawable of that size. The pictures come
-  /// from the scene's IconAtlas service, else from a built-in atlas.
+  /// Draws the UI of `list` on a drawable of that size: Build, then Draw.
   void Draw(const RenderList& list, int width, int height, RenderStats& stats);
+  /// Lays out the UI of `list` on a drawable of that size into corners to
+  /// draw (no GL). The pictures come from the scene's IconAtlas service,
+  /// else from a built-in atlas.
+  void Build(const RenderList& list, int width, int height);
+  /// Mixes what Build made into the frame's key.
+  void AddTo(FrameKey& key) const;
+  /// Draws what Build made.
+  void Draw(int width, int height, RenderStats& stats);
   /// Whether texts can be drawn.
   bool hasFont() const { return _font.loaded(); }
 

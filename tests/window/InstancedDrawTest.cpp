@@ -1,8 +1,11 @@
 // Pieces that share a material and a mesh are drawn together, one draw call
 // for all of them, each still in its own place and colour; a piece so far
-// that the fog has turned it wholly into sky is not drawn at all.
+// that the fog has turned it wholly into sky is not drawn at all; a frame
+// that would look as the one drawn last is not drawn again.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -130,4 +133,43 @@ TEST_F(InstancedDraw, APieceTheFogHasTurnedIntoSkyIsLeftOutAndOneInsideTheFogIsD
   EXPECT_EQ(renderer->stats().sceneInstances, 1);
   EXPECT_EQ(renderer->stats().culled, 1);
   EXPECT_FALSE(PixelAt({0, 0, 20}) == kSky) << "the piece inside the fog was not drawn";
+}
+
+TEST_F(InstancedDraw, AFrameThatLooksAsTheOneDrawnLastIsNotDrawnAgainAnyChangeIs) {
+  const auto wall = std::make_shared<engine::Material>("Wall", Color{1, 0, 0, 1});
+  engine::MeshRenderer& piece = Piece({0, 0, 0}, wall);
+  Piece({2, 0, 0}, wall);
+  const auto frame = [&](bool redraw = false) {
+    return renderer->RenderIfChanged(scene, list, &materials, kWidth, kHeight, redraw);
+  };
+  ASSERT_TRUE(frame()) << "the first frame is drawn";
+  EXPECT_FALSE(frame()) << "nothing changed";
+  EXPECT_TRUE(Reddish(PixelAt({0, 0, 0}))) << "the frame kept is the one drawn";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  engine::Object& eye = *scene.FindWithTag("MainCamera");
+  const Change changes[] = {
+      {"a piece moved a little", [&] { piece.transform().SetPosition({0.001f, 0, 0}); }},
+      {"a piece turned", [&] { piece.transform().SetRotation(engine::math::Euler(0, 1, 0)); }},
+      {"a material's colour", [&] { wall->SetColor(engine::Material::kColor, Color{0.9f, 0, 0, 1}); }},
+      {"a piece's own colour",
+       [&] {
+         engine::MaterialPropertyBlock block;
+         block.SetColor(engine::Material::kColor, Color{0, 1, 0, 1});
+         piece.SetPropertyBlock(block);
+       }},
+      {"a piece hidden", [&] { piece.SetEnabled(false); }},
+      {"the camera moved", [&] { eye.transform().SetPosition({0, 0.01f, 0}); }},
+      {"the sky's colour", [&] { materials.SetColor(engine::GlRenderer::kSkyMaterial, Color{0, 0, 0.1f, 1}); }},
+  };
+  for (const Change& c : changes) {
+    c.make();
+    EXPECT_TRUE(frame()) << c.what;
+    EXPECT_FALSE(frame()) << c.what << ", then nothing";
+  }
+  EXPECT_TRUE(frame(true)) << "a redraw asked for";
+  EXPECT_EQ(renderer->framesKept(), 1 + static_cast<long>(std::size(changes)));
 }

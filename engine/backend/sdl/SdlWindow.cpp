@@ -101,6 +101,10 @@ void SdlWindow::Poll(WindowEvents& out) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          out.repaint = true;
+        }
         _keysAndPads.Read(e, out);
         break;
       case SDL_MOUSEBUTTONDOWN:

@@ -35,11 +35,14 @@ struct WindowEvents {
   /// the focus: `paused` true) or came back (false) during the poll.
   bool pauseChanged = false;
   bool paused = false;
+  /// The window's picture was lost or changed size (uncovered, resized,
+  /// shown again): the next frame must be drawn whole.
+  bool repaint = false;
 
   void Clear() {
     pointer.clear();
     keys.clear();
-    quit = pauseChanged = false;
+    quit = pauseChanged = repaint = false;
   }
   /// Whether `key` went down during the poll.
   bool WentDown(Key key) const {
