@@ -1,5 +1,7 @@
-// Assembling a 50-tier and a 2000-tier tower: the cost should grow linearly
-// with the number of tiers (compare the per-tier figure of both).
+// Assembling a 50-tier and a 2000-tier tower: the frame of the level change
+// (the top of the tower, the far tiers' plan) should cost about the same for
+// both, and the whole tower (every tier made) should grow linearly with the
+// number of tiers (compare the per-tier figure of both).
 #include <benchmark/benchmark.h>
 
 
@@ -32,13 +34,16 @@ struct Tower {
   }
 };
 
-void AssembleTower(benchmark::State& state) {
+// A new tower of state.range(0) tiers per iteration; with `whole` every tier
+// is made, as when the tower was made in one frame.
+void Assemble(benchmark::State& state, bool whole) {
   Tower tower(static_cast<int>(state.range(0)));
   auto* gc = tower.session->Find<gyrel::GameController>();
   for (auto _ : state) {
     gc->ClearLevel();
     tower.session->scene().FlushDestroyed();
     gc->CreateLevel();
+    if (whole) gc->FinishTower();
     // The new tower's first-frame steps run in the next frame; count them too.
     tower.session->scene().RunStarts();
   }
@@ -47,6 +52,12 @@ void AssembleTower(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The level change's own work: the tower's top and the plan of the rest.
+void AssembleTower(benchmark::State& state) { Assemble(state, false); }
+// Every tier made.
+void AssembleWholeTower(benchmark::State& state) { Assemble(state, true); }
+
 }  // namespace
 
 BENCHMARK(AssembleTower)->Arg(50)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AssembleWholeTower)->Arg(50)->Arg(2000)->Unit(benchmark::kMillisecond);

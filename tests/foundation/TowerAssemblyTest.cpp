@@ -157,3 +157,73 @@ TEST(TowerAssembly, AssemblyResetsTheTowerRotationAndPlacesTheCamera) {
   EXPECT_NEAR(LocalYaw(*gc._gyrelList[0]), 0.0f, 1e-3f);
   EXPECT_NEAR(gc._gyrelList[0]->transform().eulerAngles().y, 0.0f, 1e-3f);
 }
+
+namespace {
+
+// A tall tower as numbers, top to bottom: each tier's template and the local
+// place, turn and size of it and of everything below it (pieces, moving
+// blocks at their angles, rings), after the tower was made, its root turned
+// at assembly, and the game played on for a while; and the next draw of the
+// shared random sequence.
+struct MadeTower {
+  std::vector<std::string> names;
+  std::vector<float> poses;
+  int nextDraw = 0;
+  size_t madeInTheFirstFrame = 0;
+  bool pending = false;
+};
+
+void AddPoses(const engine::Transform& t, std::vector<float>& out) {
+  const auto& p = t.localPosition();
+  const auto& q = t.localRotation();
+  const auto& s = t.localScale();
+  out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z, s.x, s.y, s.z});
+  for (const engine::Transform* c : t.children()) AddPoses(*c, out);
+}
+
+MadeTower MakeTallTower(size_t madeAtOnce) {
+  Game game(7, [](const auto& content) {
+    content.Edit("levels.json", [](nlohmann::json& j) {
+      nlohmann::json path = {"Start"};
+      const char* kinds[] = {"Easy", "Normal", "Hard", "VeryHard", "Insane"};
+      for (int i = 1; i < 400; ++i) path.push_back(kinds[i % 5]);
+      j["levels"][0]["GyrelPath"] = path;
+    });
+  });
+  game.session->Load();
+  game.session->LoadRequestedScene();
+  auto& gc = game.Get<GameController>();
+  gc.tiersMadeAtOnce = madeAtOnce;
+  game.Frames(30);
+  // A new tower while the player has the old one turned.
+  gc.transform().Rotate(engine::math::kUp, 37.5f);
+  gc.RestartLevel();
+  MadeTower made;
+  made.madeInTheFirstFrame = gc._gyrelList.size();
+  game.Frames(90);
+  made.pending = gc.towerPending();
+  std::vector<const engine::Object*> tiers(gc._gyrelList.begin(), gc._gyrelList.end());
+  std::sort(tiers.begin(), tiers.end(), [](const engine::Object* a, const engine::Object* b) {
+    return a->transform().localPosition().y > b->transform().localPosition().y;
+  });
+  for (const engine::Object* tier : tiers) {
+    made.names.push_back(tier->name());
+    AddPoses(tier->transform(), made.poses);
+  }
+  made.nextDraw = game.session->scene().random().Range(0, 1 << 30);
+  return made;
+}
+
+}  // namespace
+
+TEST(TowerAssembly, ATallTowerMadeAcrossFramesIsTheTowerMadeAtOnce) {
+  const MadeTower atOnce = MakeTallTower(100000);
+  const MadeTower acrossFrames = MakeTallTower(60);
+  EXPECT_EQ(atOnce.madeInTheFirstFrame, 400u);
+  EXPECT_LT(acrossFrames.madeInTheFirstFrame, 100u) << "the far tiers wait for later frames";
+  EXPECT_FALSE(acrossFrames.pending) << "every tier is made within the frames that followed";
+  ASSERT_EQ(acrossFrames.names, atOnce.names);
+  // Exactly the same numbers: the same draws and the same steps went into them.
+  EXPECT_TRUE(acrossFrames.poses == atOnce.poses) << "a tier made later differs from the tower made at once";
+  EXPECT_EQ(acrossFrames.nextDraw, atOnce.nextDraw) << "the shared random sequence went on differently";
+}

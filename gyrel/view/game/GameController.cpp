@@ -1,6 +1,10 @@
 #include "gyrel/view/game/GameController.h"
 
 #include <cmath>
+#include <limits>
+#include <span>
+
+#include <spdlog/spdlog.h>
 
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
@@ -21,6 +25,7 @@
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/ball/BallMaterialApplier.h"
 #include "gyrel/view/game/GyrelProgress.h"
+#include "gyrel/view/gyrel/component/Obstacle.h"
 #include "gyrel/view/game/ProgressStore.h"
 #include "gyrel/view/game/TimeSlow.h"
 #include "gyrel/view/ui/GyrelMaterialApplier.h"
@@ -40,6 +45,11 @@ constexpr float kDegreesPerPixel = 0.395f;
 constexpr float kKeyTurnDegreesPerSecond = 180.0f;
 // The end object is armed once the ball is this close above it.
 constexpr float kEndArmDistance = 40.0f;
+// The tiers of a tower taller than tiersMadeAtOnce are made this many a
+// frame below its top, and at once whenever they come within
+// kTiersMadeAhead of the ball.
+constexpr int kTiersMadePerFrame = 16;
+constexpr float kTiersMadeAhead = 60.0f;
 }  // namespace
 
 void GameController::Inject(engine::Injector& injector) {
@@ -132,6 +142,8 @@ void GameController::Start() {
 void GameController::Update() {
   const float unscaled = scene().time().unscaledDeltaTime();
   if (_ball) _focus.y = _ball->transform().position().y;
+  // 0. The tiers of a tall tower still waiting, nearest the ball first.
+  ContinueTower();
   // 1. Ad timers.
   adTimer -= unscaled;
   AdvanceRetrySlots(unscaled);
@@ -228,24 +240,43 @@ void GameController::OnDestroy() {
 
 void GameController::CreateLevel() {
   _gyrelList.clear();
+  _plan.Drop();
   const auto templates = LevelModel->CreateCurrentLevel();
   if (!themeChanged && levelNo % 4 == 0) ChangeTheme();
 
   engine::Scene& s = scene();
+  engine::Random& random = s.random();
   const bool tracing = Trace::Get().enabled();
   nlohmann::json tiers = tracing ? nlohmann::json::array() : nlohmann::json();
   _gyrelList.reserve(templates.size());
+  _plan.rootTurn = transform().localRotation();
   for (size_t i = 0; i < templates.size(); ++i) {
-    engine::Object& tier = s.Instantiate(*templates[i], &transform());
-    tier.transform().SetLocalPosition({0, -static_cast<float>(i) * _gyrelMargin, 0});
-    const float yaw = i == 0 ? 0.0f : static_cast<float>(s.random().Range(0, 360));
-    tier.transform().SetLocalRotation(math::Euler(0, yaw, 0));
-    const Vector3 at = tier.transform().position();
-    const engine::Quaternion flat = math::Euler(90, 0, 0);
-    s.Instantiate(*gyrelCircleTemplate, at, flat, &tier.transform());
-    s.Instantiate(*gyrelCircleTemplate, at + 2.5f * math::kUp, flat, &tier.transform());
-    _gyrelList.push_back(&tier);
-    if (tracing) tiers.push_back({{"template", templates[i]->name()}, {"yaw", yaw}, {"y", at.y}});
+    const engine::Object& original = *templates[i];
+    const auto known = _plan.drawsOf.find(&original);
+    float yaw = 0;
+    float y = 0;
+    if (i < tiersMadeAtOnce || known == _plan.drawsOf.end()) {
+      // Made now: the top of the tower, and the first copy of a template,
+      // which shows how many random draws making one takes.
+      const uint64_t drawsBefore = random.drawsTaken();
+      engine::Object& tier = MakeTier(i, original);
+      _plan.drawsOf[&original] = static_cast<uint32_t>(random.drawsTaken() - drawsBefore);
+      yaw = i == 0 ? 0.0f : static_cast<float>(random.Range(0, 360));
+      PlaceTier(tier, yaw);
+      y = tier.transform().position().y;
+    } else {
+      // Made in a later frame with the draws its pieces would take now.
+      const auto first = static_cast<uint32_t>(_plan.draws.size());
+      random.Take(known->second, _plan.draws);
+      yaw = static_cast<float>(random.Range(0, 360));
+      _plan.tiers.push_back({&original, static_cast<uint32_t>(i), yaw, first, known->second});
+      y = transform().TransformPoint({0, -static_cast<float>(i) * _gyrelMargin, 0}).y;
+    }
+    if (tracing) tiers.push_back({{"template", original.name()}, {"yaw", yaw}, {"y", y}});
+  }
+
+  if (_plan.pending() && !_gyrelList.empty()) {
+    _plan.madeAtAssembly = _gyrelList.front()->GetComponentInChildren<engine::Component>();
   }
 
   SetColliderEnabled(*endCollider, true);
@@ -266,9 +297,72 @@ void GameController::CreateLevel() {
   }
 }
 
+engine::Object& GameController::MakeTier(size_t index, const engine::Object& original) {
+  engine::Object& tier = scene().Instantiate(original, &transform());
+  tier.transform().SetLocalPosition({0, -static_cast<float>(index) * _gyrelMargin, 0});
+  return tier;
+}
+
+void GameController::PlaceTier(engine::Object& tier, float yaw) {
+  engine::Scene& s = scene();
+  tier.transform().SetLocalRotation(math::Euler(0, yaw, 0));
+  const Vector3 at = tier.transform().position();
+  const engine::Quaternion flat = math::Euler(90, 0, 0);
+  s.Instantiate(*gyrelCircleTemplate, at, flat, &tier.transform());
+  s.Instantiate(*gyrelCircleTemplate, at + 2.5f * math::kUp, flat, &tier.transform());
+  _gyrelList.push_back(&tier);
+}
+
+void GameController::MakeWaitingTier() {
+  const TowerPlan::Tier& t = _plan.tiers[_plan.next++];
+  engine::Random& random = scene().random();
+  random.Replay(std::span<const uint32_t>(_plan.draws).subspan(t.firstDraw, t.drawCount));
+  engine::Object& tier = MakeTier(t.index, *t.original);
+  if (!random.EndReplay()) {
+    spdlog::warn("[tower] a copy of {} took other random draws than its first copy; tier {} may differ from a "
+                 "tower made at once",
+                 t.original->name(), t.index);
+  }
+  PlaceTier(tier, t.yaw);
+  // Its moving blocks turn as far as those made with the tower have.
+  if (_plan.frameSeconds.empty()) return;
+  _obstacles.clear();
+  tier.GetComponentsInChildren<Obstacle>(_obstacles);
+  for (Obstacle* o : _obstacles) o->CatchUp(_plan.frameSeconds);
+}
+
+void GameController::ContinueTower() {
+  if (!_plan.pending()) return;
+  // The pieces made at assembly move in this frame's steps once they have
+  // had their first-frame step (in the frame of the assembly, when it came
+  // before the frame steps); those made now move from the next frame on.
+  if (_plan.madeAtAssembly && _plan.madeAtAssembly->started()) _plan.madeAtAssembly = nullptr;
+  if (!_plan.madeAtAssembly) _plan.frameSeconds.push_back(scene().time().deltaTime());
+  MakeWaitingTiers(kTiersMadePerFrame);
+}
+
+void GameController::FinishTower() { MakeWaitingTiers(std::numeric_limits<int>::max()); }
+
+void GameController::MakeWaitingTiers(int atLeast) {
+  if (!_plan.pending()) return;
+  // The tiers are made in the tower's frame as it stood at assembly, as a
+  // tower made at once was; the turn since is given back after.
+  const engine::Quaternion turn = transform().localRotation();
+  transform().SetLocalRotation(_plan.rootTurn);
+  const float madeAbove = _ball ? _ball->transform().position().y - kTiersMadeAhead : 0;
+  for (int made = 0; _plan.pending(); ++made) {
+    const float y = -static_cast<float>(_plan.tiers[_plan.next].index) * _gyrelMargin;
+    if (made >= atLeast && y < madeAbove) break;
+    MakeWaitingTier();
+  }
+  transform().SetLocalRotation(turn);
+  if (!_plan.pending()) _plan.Drop();
+}
+
 void GameController::ClearLevel() {
   for (engine::Object* tier : _gyrelList) scene().Destroy(*tier);
   _gyrelList.clear();
+  _plan.Drop();
   Trace::Get().Emit("tower_cleared");
 }
 

@@ -13,6 +13,7 @@
 #include "engine/wiring/View.h"
 #include "gyrel/view/PhaseOrder.h"
 #include "gyrel/view/PlayFocus.h"
+#include "gyrel/view/game/TowerPlan.h"
 
 namespace engine {
 class Injector;
@@ -30,6 +31,7 @@ class ClosedVideoSignal;
 class FirebaseRemoteConfigHandler;
 class GyrelMaterialApplier;
 class LevelModel;
+class Obstacle;
 class RemoteConfigSuccessSignal;
 class RewardBaseVideoCompletedSignal;
 class TimeSlow;
@@ -78,6 +80,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
 
   // --- Run state --------------------------------------------------------------
   std::vector<engine::Object*> _gyrelList;
+  /// How many of a tower's top tiers are made at assembly (every authored
+  /// level fits); a taller tower's other tiers follow a few a frame.
+  size_t tiersMadeAtOnce = 60;
   bool gamePaused = false;
   float maxDistanceToEnd = 0;
   float reviveTimer = 0;
@@ -148,6 +153,13 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   /// The tower assembly and its clearing (private in spirit; tests call them).
   void CreateLevel();
   void ClearLevel();
+  /// Makes the tiers of a tall tower still waiting: a few each frame, and
+  /// always those near the ball (called by the frame step).
+  void ContinueTower();
+  /// Makes every tier still waiting at once.
+  void FinishTower();
+  /// Whether tiers of the tower are still waiting to be made.
+  bool towerPending() const { return _plan.pending(); }
 
  private:
   void TurnByKeys(const engine::Input& input, float unscaledSeconds);
@@ -158,9 +170,16 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void AdvanceRetrySlots(float unscaled);
   void ShowAndResetInterstitial();
   void CopyFromProgress(const GyrelProgress& p);
+  engine::Object& MakeTier(size_t index, const engine::Object& original);
+  void PlaceTier(engine::Object& tier, float yaw);
+  void MakeWaitingTier();
+  void MakeWaitingTiers(int atLeast);
 
   // The ball's height, for the parts of the tower that may idle out of sight.
   PlayFocus _focus;
+  // The tiers of a tall tower not made yet.
+  TowerPlan _plan;
+  std::vector<Obstacle*> _obstacles;  // scratch for a tier made late
 };
 
 }  // namespace gyrel

@@ -17,11 +17,13 @@ void BoomerangRotatingComponent::OnEnable() {
   _direction = PickRandomStart();
 }
 
-void BoomerangRotatingComponent::Update() {
+void BoomerangRotatingComponent::Update() { Step(scene().time().deltaTime()); }
+
+void BoomerangRotatingComponent::Step(float seconds) {
   // The swept angle grows whatever the direction; the frame that crosses the
   // limit still turns the old way and its excess is dropped.
-  scannedAngle += _speed * scene().time().deltaTime();
-  TurnAboutParentUp(FrameTurn(_direction, _speed));
+  scannedAngle += _speed * seconds;
+  TurnAboutParentUp(FrameTurn(_direction, _speed, seconds));
   if (scannedAngle >= angleToScan) ChangeDirection();
 }
 

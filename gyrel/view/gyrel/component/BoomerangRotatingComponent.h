@@ -32,6 +32,9 @@ class BoomerangRotatingComponent : public engine::ComponentT<BoomerangRotatingCo
 
   /// Reverses the swing and starts counting its angle afresh.
   void ChangeDirection();
+
+ protected:
+  void Step(float seconds) override;
 };
 
 }  // namespace gyrel

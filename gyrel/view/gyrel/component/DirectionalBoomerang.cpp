@@ -17,11 +17,13 @@ void DirectionalBoomerang::OnEnable() {
   ApplyMotionScale();
 }
 
-void DirectionalBoomerang::Update() {
+void DirectionalBoomerang::Update() { Step(scene().time().deltaTime()); }
+
+void DirectionalBoomerang::Step(float seconds) {
   // As the random swing: the angle grows whatever the direction, and the
   // crossing frame's excess is dropped.
-  scannedAngle += _speed * scene().time().deltaTime();
-  TurnAboutParentUp(FrameTurn(_direction, _speed));
+  scannedAngle += _speed * seconds;
+  TurnAboutParentUp(FrameTurn(_direction, _speed, seconds));
   if (scannedAngle >= angleToScan) ChangeDirection();
 }
 

@@ -29,6 +29,9 @@ class DirectionalBoomerang : public engine::ComponentT<DirectionalBoomerang, Obs
 
   /// Reverses the swing and starts counting its angle afresh.
   void ChangeDirection();
+
+ protected:
+  void Step(float seconds) override;
 };
 
 }  // namespace gyrel

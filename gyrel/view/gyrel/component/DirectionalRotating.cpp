@@ -1,5 +1,7 @@
 #include "gyrel/view/gyrel/component/DirectionalRotating.h"
 
+#include "engine/core/Scene.h"
+
 namespace gyrel {
 
 void DirectionalRotating::VisitFields(engine::FieldVisitor& v) {
@@ -13,6 +15,8 @@ void DirectionalRotating::OnEnable() {
   ApplyMotionScale();
 }
 
-void DirectionalRotating::Update() { TurnAboutParentUp(FrameTurn(_direction, _speed)); }
+void DirectionalRotating::Update() { Step(scene().time().deltaTime()); }
+
+void DirectionalRotating::Step(float seconds) { TurnAboutParentUp(FrameTurn(_direction, _speed, seconds)); }
 
 }  // namespace gyrel

@@ -21,6 +21,9 @@ class DirectionalRotating : public engine::ComponentT<DirectionalRotating, Obsta
 
   void OnEnable() override;
   void Update() override;
+
+ protected:
+  void Step(float seconds) override;
 };
 
 }  // namespace gyrel

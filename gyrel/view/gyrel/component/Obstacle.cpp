@@ -75,8 +75,5 @@ float Obstacle::Reach() const {
   return glm::length(corner);
 }
 
-float Obstacle::FrameTurn(int direction, float speed) const {
-  return static_cast<float>(direction) * speed * scene().time().deltaTime();
-}
 
 }  // namespace gyrel

@@ -3,6 +3,8 @@
 // thickness, so it stands proud of the walls). The base of the four obstacle
 // motions, which share its turning and random-start helpers.
 
+#include <span>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/wiring/View.h"
@@ -24,6 +26,12 @@ class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
 
   /// Stretches the block to `startSize` along local z (unless it is 0).
   void OnEnable() override;
+  /// Moves the block on as its frame steps would have over frames of these
+  /// scaled lengths (a tall tower's tier made after the rest of the tower
+  /// catches up with the blocks made with it).
+  void CatchUp(std::span<const float> frameSeconds) {
+    for (float seconds : frameSeconds) Step(seconds);
+  }
 
  protected:
   /// The motion blocks' shape: slightly narrowed, stretched to `startSize`
@@ -34,8 +42,12 @@ class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
   int PickRandomStart();
   /// Turns the block by `degrees` about its parent's up axis.
   void TurnAboutParentUp(float degrees);
-  /// `direction` × `speed` × the scaled frame time, in degrees.
-  float FrameTurn(int direction, float speed) const;
+  /// One frame step's motion over `seconds` of scaled time (a still block: none).
+  virtual void Step(float seconds) { (void)seconds; }
+  /// `direction` × `speed` × `seconds`, in degrees.
+  static float FrameTurn(int direction, float speed, float seconds) {
+    return static_cast<float>(direction) * speed * seconds;
+  }
   /// The reversed direction: 1 becomes −1, anything else becomes 1.
   static int Reversed(int direction) { return direction == 1 ? -1 : 1; }
  private:

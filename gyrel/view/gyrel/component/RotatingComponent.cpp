@@ -1,5 +1,7 @@
 #include "gyrel/view/gyrel/component/RotatingComponent.h"
 
+#include "engine/core/Scene.h"
+
 namespace gyrel {
 
 void RotatingComponent::VisitFields(engine::FieldVisitor& v) {
@@ -13,6 +15,8 @@ void RotatingComponent::OnEnable() {
   _direction = PickRandomStart();
 }
 
-void RotatingComponent::Update() { TurnAboutParentUp(FrameTurn(_direction, _speed)); }
+void RotatingComponent::Update() { Step(scene().time().deltaTime()); }
+
+void RotatingComponent::Step(float seconds) { TurnAboutParentUp(FrameTurn(_direction, _speed, seconds)); }
 
 }  // namespace gyrel

@@ -21,6 +21,9 @@ class RotatingComponent : public engine::ComponentT<RotatingComponent, Obstacle>
 
   void OnEnable() override;
   void Update() override;
+
+ protected:
+  void Step(float seconds) override;
 };
 
 }  // namespace gyrel
