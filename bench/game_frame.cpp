@@ -1,6 +1,12 @@
 // One game frame (logic and physics) with a 50-tier and a 2000-tier tower,
 // while the ball falls through openings and while it smashes its way down in
 // super speed. The per-frame cost should not grow with the tower's height.
+//
+// Both towers hold the same tiers at the top (the same seed picks the same
+// templates in the same order), and the measured frames stay within that
+// top: the 50-tier tower never ends in them and the ball never dies, so both
+// cases play the same kind of frames. A counter says how many tiers the ball
+// passed per thousand frames, to show it.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +17,7 @@
 #include "app/GameSession.h"
 #include "bench/BenchContent.h"
 #include "gyrel/view/ball/BallController.h"
+#include "gyrel/view/game/GameController.h"
 
 namespace {
 
@@ -34,6 +41,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// Frames played before the measured ones, and measured ones in all: the
+// ball passes about a tier a second, so they end well above the 50th tier.
+constexpr int kWarmUpFrames = 180;
+constexpr int kMeasuredFrames = 900;
+
 struct Tower {
   gyrel::bench::BenchContent content;
   std::unique_ptr<gyrel::app::GameSession> session;
@@ -45,8 +57,9 @@ struct Tower {
     session = std::make_unique<gyrel::app::GameSession>(config);
     session->Load();
     bot = std::make_unique<gyrel::app::Autoplay>(*session);
-    // Into the run: past the start's slow motion.
-    for (int i = 0; i < 120; ++i) Frame();
+    // Into the run: past the start's slow motion, and (in the tall tower)
+    // past the frames that make the tiers below the top.
+    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
   }
   void Frame() {
     session->RunFrame([this](engine::Input& input) { bot->Feed(input); });
@@ -60,6 +73,9 @@ struct Tower {
 void Run(benchmark::State& state, const char* kinds, bool superSpeed) {
   Tower tower(static_cast<int>(state.range(0)), kinds);
   auto* ball = tower.session->Find<gyrel::BallController>();
+  auto* game = tower.session->Find<gyrel::GameController>();
+  const int levelAtStart = game->levelNo, deathsAtStart = game->deathCount;
+  const float heightAtStart = ball->transform().position().y;
   long long frameAllocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -74,6 +90,13 @@ void Run(benchmark::State& state, const char* kinds, bool superSpeed) {
     tower.session->StepFrame();
     frameAllocations += allocations.load(std::memory_order_relaxed) - before;
   }
+  // The same kind of frames in both cases: no level end, no death.
+  if (game->levelNo != levelAtStart || game->deathCount != deathsAtStart || !ball->IsGamePlaying()) {
+    state.SkipWithError("the ball left play (a level end or a death): the two cases did not play the same frames");
+  }
+  const double thousands = static_cast<double>(state.iterations()) / 1000.0;
+  state.counters["tiers_passed/1k"] =
+      static_cast<double>((heightAtStart - ball->transform().position().y) / game->_gyrelMargin) / thousands;
   state.counters["tiers"] = static_cast<double>(state.range(0));
   // Allocations in one game frame, on average; the untraced frame should make few.
   state.counters["allocs/frame"] =
@@ -85,5 +108,5 @@ void SmashingFrame(benchmark::State& state) { Run(state, "Joker", true); }
 
 }  // namespace
 
-BENCHMARK(FallingFrame)->Arg(50)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(SmashingFrame)->Arg(50)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(FallingFrame)->Arg(50)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(SmashingFrame)->Arg(50)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames)->Repetitions(3)->ReportAggregatesOnly(true);
