@@ -154,6 +154,11 @@ std::unique_ptr<WindowRun> WindowRun::Open(WindowRunSettings settings, std::stri
   impl->programs = std::make_unique<engine::ProgramCache>(impl->files, settings.programFolder);
   impl->renderer.SetProgramCache(impl->programs.get());
   if (!impl->renderer.Init(error, [&font] { return font.get(); })) return nullptr;
+  // The driver prepares the frame's pipelines now, while the game loads on
+  // its own thread, instead of in the first frame that shows the game.
+  int w = 0, h = 0;
+  impl->window->DrawableSize(w, h);
+  impl->renderer.WarmUp(w, h);
   impl->written.assign(settings.screenshots.size(), false);
   impl->settings = std::move(settings);
   return std::unique_ptr<WindowRun>(new WindowRun(std::move(impl)));

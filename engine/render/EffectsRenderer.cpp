@@ -248,4 +248,20 @@ void EffectsRenderer::Draw(const CameraView& view, RenderStats& stats) {
   glBindVertexArray(0);
 }
 
+void EffectsRenderer::WarmUp(const CameraView& view) {
+  _vertices.clear();
+  _indices.clear();
+  _batches.clear();
+  const Vector3 right = Vector3(glm::inverse(view.view)[0]), up = Vector3(glm::inverse(view.view)[1]);
+  Quad(view.target, 0.05f * right, 0.05f * up, Color{1, 1, 1, 0.5f});
+  const int count = static_cast<int>(_indices.size());
+  _batches.push_back({0, false, 0, count});
+  _batches.push_back({0, true, 0, count});
+  RenderStats unused;
+  Draw(view, unused);
+  _vertices.clear();
+  _indices.clear();
+  _batches.clear();
+}
+
 }  // namespace engine

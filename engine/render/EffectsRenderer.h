@@ -61,6 +61,10 @@ class EffectsRenderer {
   void Build(const CameraView& view);
   /// Draws what Build made (needs the GL context of Init).
   void Draw(const CameraView& view, RenderStats& stats);
+  /// Draws one small sprite with each blending in `view`, so the driver
+  /// prepares the pass before the first frame that shows effects; what
+  /// Build made is forgotten.
+  void WarmUp(const CameraView& view);
 
   /// What the last Build made.
   const std::vector<Vertex>& vertices() const { return _vertices; }

@@ -302,8 +302,7 @@ void GlRenderer::DrawSplash(const MaterialLibrary* materials, int width, int hei
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void GlRenderer::Submit(const RenderList&) {
-  const int width = _lastWidth, height = _lastHeight;
+void GlRenderer::BindTarget(int width, int height) {
   if (_offscreen) {
     EnsureTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
@@ -311,6 +310,35 @@ void GlRenderer::Submit(const RenderList&) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   glViewport(0, 0, width, height);
+}
+
+void GlRenderer::WarmUp(int width, int height) {
+  _lastWidth = width = std::max(width, 1);
+  _lastHeight = height = std::max(height, 1);
+  _sky = defaultSky;
+  _view = CameraView::LookAt({0, 0, -2}, {0, 0, 0}, 60, 0.1f, 100, width, height);
+  _draws.clear();
+  const Matrix4 speck = glm::scale(Matrix4(1), Vector3(0.05f));
+  for (int kind = 0; kind < 4; ++kind) {
+    const bool sprite = kind & 1, transparent = kind & 2;
+    _draws.push_back({nullptr, &_quad, Color{1, 1, 1, transparent ? 0.5f : 1.0f}, speck, sprite, transparent,
+                      static_cast<size_t>(kind), 0});
+  }
+  BindTarget(width, height);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawScene();
+  _effects.WarmUp(_view);
+  _hud.WarmUp(width, height);
+  glFinish();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  _draws.clear();
+  _hasDrawn = false;
+}
+
+void GlRenderer::Submit(const RenderList&) {
+  const int width = _lastWidth, height = _lastHeight;
+  BindTarget(width, height);
   glClearColor(_sky.r, _sky.g, _sky.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -77,6 +77,12 @@ class GlRenderer {
   /// `materials`, else `defaultSky`) and nothing else, so a window shows the
   /// game's colour at once while the game's first frame is made.
   void DrawSplash(const MaterialLibrary* materials, int width, int height);
+  /// Draws a small piece of each kind the frame draws (solid and
+  /// see-through, mesh and sprite, the effects' blendings, the HUD) into the
+  /// target of the frames and clears it again, so the driver prepares their
+  /// pipelines (tens of milliseconds in a software renderer) while the game
+  /// still loads, not in its first frame. Shows nothing: no swap.
+  void WarmUp(int width, int height);
   /// The pixels of the frame drawn last, RGBA, bottom row first (before swap).
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
@@ -125,6 +131,7 @@ class GlRenderer {
   void PointInstances(size_t first);
   void DrawList();
   void EnsureTarget(int width, int height);
+  void BindTarget(int width, int height);
 
   GlProgram _lit;
   int _uViewProjection = -1, _uLightDir = -1, _uAmbient = -1, _uLit = -1, _uEye = -1, _uFogColor = -1,

@@ -403,6 +403,17 @@ void HudRenderer::Draw(const RenderList& list, int width, int height, RenderStat
   Draw(width, height, stats);
 }
 
+void HudRenderer::WarmUp(int width, int height) {
+  _vertices.clear();
+  _icons = nullptr;
+  const Color white{1, 1, 1, 1};
+  AddQuad(0, 0, 4, 4, 0, 0, 1, 1, white, kFont);
+  AddQuad(4, 0, 8, 4, 0, 0, 1, 1, white, kIcons);
+  RenderStats unused;
+  Flush(width, height, unused);
+  _vertices.clear();
+}
+
 void HudRenderer::Flush(int width, int height, RenderStats& stats) {
   if (_vertices.empty()) return;
   const size_t bytes = _vertices.size() * sizeof(float);

@@ -63,6 +63,9 @@ class HudRenderer {
   void AddTo(FrameKey& key) const;
   /// Draws what Build made.
   void Draw(int width, int height, RenderStats& stats);
+  /// Draws a small quad of each texture, so the driver prepares the pass
+  /// before the first frame; what Build made is forgotten.
+  void WarmUp(int width, int height);
   /// Whether texts can be drawn.
   bool hasFont() const { return _font.loaded(); }
 
