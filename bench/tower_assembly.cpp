@@ -1,7 +1,7 @@
-// Assembling a 50-tier and a 2000-tier tower: the frame of the level change
-// (the top of the tower, the far tiers' plan) should cost about the same for
-// both, and the whole tower (every tier made) should grow linearly with the
-// number of tiers (compare the per-tier figure of both).
+// Changing levels between towers of 50 and of 2000 tiers: the frame of the
+// level change (the towers' tops, the plan of the rest) should cost about the
+// same for both, and the whole work (every tier cleared and made) should grow
+// linearly with the number of tiers (compare the per-tier figure of both).
 #include <benchmark/benchmark.h>
 
 
@@ -34,28 +34,36 @@ struct Tower {
   }
 };
 
-// A new tower of state.range(0) tiers per iteration; with `whole` every tier
-// is made, as when the tower was made in one frame.
-void Assemble(benchmark::State& state, bool whole) {
+// A level change per iteration, out of a tower of state.range(0) tiers
+// whose tiers were all made into a new one: the old tower cleared, the new
+// one assembled, their first-frame steps and the end-of-frame destruction.
+// With `whole` every tier of both towers is dealt with at once (as when a
+// tower was made and cleared in one frame); else the frame does what a
+// level change does (the towers' tops, the plan of the rest).
+void Change(benchmark::State& state, bool whole) {
   Tower tower(static_cast<int>(state.range(0)));
   auto* gc = tower.session->Find<gyrel::GameController>();
   for (auto _ : state) {
-    gc->ClearLevel();
+    state.PauseTiming();
+    gc->FinishTower();
+    tower.session->scene().RunStarts();
     tower.session->scene().FlushDestroyed();
+    state.ResumeTiming();
+    gc->ClearLevel();
     gc->CreateLevel();
     if (whole) gc->FinishTower();
-    // The new tower's first-frame steps run in the next frame; count them too.
     tower.session->scene().RunStarts();
+    tower.session->scene().FlushDestroyed();
   }
   state.counters["tiers"] = static_cast<double>(state.range(0));
   state.counters["per_tier"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The level change's own work: the tower's top and the plan of the rest.
-void AssembleTower(benchmark::State& state) { Assemble(state, false); }
-// Every tier made.
-void AssembleWholeTower(benchmark::State& state) { Assemble(state, true); }
+// The frame of the level change.
+void AssembleTower(benchmark::State& state) { Change(state, false); }
+// Every tier cleared and made.
+void AssembleWholeTower(benchmark::State& state) { Change(state, true); }
 
 }  // namespace
 

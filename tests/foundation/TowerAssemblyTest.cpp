@@ -162,15 +162,17 @@ namespace {
 
 // A tall tower as numbers, top to bottom: each tier's template and the local
 // place, turn and size of it and of everything below it (pieces, moving
-// blocks at their angles, rings), after the tower was made, its root turned
-// at assembly, and the game played on for a while; and the next draw of the
-// shared random sequence.
+// blocks at their angles, rings), after a tall tower was cleared and a new
+// one made with the root turned at assembly, and the game played on for a
+// while; and the next draw of the shared random sequence.
 struct MadeTower {
   std::vector<std::string> names;
   std::vector<float> poses;
   int nextDraw = 0;
   size_t madeInTheFirstFrame = 0;
   bool pending = false;
+  // What stands under the tower root: the new tower's tiers and nothing of the old.
+  size_t underRoot = 0;
 };
 
 void AddPoses(const engine::Transform& t, std::vector<float>& out) {
@@ -202,6 +204,7 @@ MadeTower MakeTallTower(size_t madeAtOnce) {
   made.madeInTheFirstFrame = gc._gyrelList.size();
   game.Frames(90);
   made.pending = gc.towerPending();
+  made.underRoot = gc.transform().children().size();
   std::vector<const engine::Object*> tiers(gc._gyrelList.begin(), gc._gyrelList.end());
   std::sort(tiers.begin(), tiers.end(), [](const engine::Object* a, const engine::Object* b) {
     return a->transform().localPosition().y > b->transform().localPosition().y;
@@ -221,7 +224,8 @@ TEST(TowerAssembly, ATallTowerMadeAcrossFramesIsTheTowerMadeAtOnce) {
   const MadeTower acrossFrames = MakeTallTower(60);
   EXPECT_EQ(atOnce.madeInTheFirstFrame, 400u);
   EXPECT_LT(acrossFrames.madeInTheFirstFrame, 100u) << "the far tiers wait for later frames";
-  EXPECT_FALSE(acrossFrames.pending) << "every tier is made within the frames that followed";
+  EXPECT_FALSE(acrossFrames.pending) << "every tier is made, and the old tower taken down, within the frames that followed";
+  EXPECT_EQ(acrossFrames.underRoot, atOnce.underRoot) << "tiers of the old tower still stand";
   ASSERT_EQ(acrossFrames.names, atOnce.names);
   // Exactly the same numbers: the same draws and the same steps went into them.
   EXPECT_TRUE(acrossFrames.poses == atOnce.poses) << "a tier made later differs from the tower made at once";

@@ -1,5 +1,6 @@
 #include "gyrel/view/game/GameController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -49,6 +50,11 @@ constexpr float kEndArmDistance = 40.0f;
 // frame below its top, and at once whenever they come within
 // kTiersMadeAhead of the ball.
 constexpr int kTiersMadePerFrame = 16;
+// The tiers of a cleared tower further than kTiersMadeAhead below its top
+// (out of sight and out of the ball's reach) are taken down this many a
+// frame from the top down, and at once whenever they come within
+// kTiersMadeAhead of the ball.
+constexpr int kTiersTakenDownPerFrame = 32;
 constexpr float kTiersMadeAhead = 60.0f;
 }  // namespace
 
@@ -332,6 +338,7 @@ void GameController::MakeWaitingTier() {
 }
 
 void GameController::ContinueTower() {
+  TakeDownOldTiers();
   if (!_plan.pending()) return;
   // The pieces made at assembly move in this frame's steps once they have
   // had their first-frame step (in the frame of the assembly, when it came
@@ -341,7 +348,11 @@ void GameController::ContinueTower() {
   MakeWaitingTiers(kTiersMadePerFrame);
 }
 
-void GameController::FinishTower() { MakeWaitingTiers(std::numeric_limits<int>::max()); }
+void GameController::FinishTower() {
+  for (engine::Object* tier : _oldTiers) scene().Destroy(*tier);
+  _oldTiers.clear();
+  MakeWaitingTiers(std::numeric_limits<int>::max());
+}
 
 void GameController::MakeWaitingTiers(int atLeast) {
   if (!_plan.pending()) return;
@@ -360,10 +371,33 @@ void GameController::MakeWaitingTiers(int atLeast) {
 }
 
 void GameController::ClearLevel() {
-  for (engine::Object* tier : _gyrelList) scene().Destroy(*tier);
+  // The top of the tower goes now; a tall tower's lower tiers, which nobody
+  // sees or reaches, go in the next frames (TakeDownOldTiers).
+  const float now = -kTiersMadeAhead;
+  for (engine::Object* tier : _gyrelList) {
+    if (tier->transform().localPosition().y >= now) {
+      scene().Destroy(*tier);
+    } else {
+      _oldTiers.push_back(tier);
+    }
+  }
+  // Lowest last, so they are taken from the back, top first.
+  std::sort(_oldTiers.begin(), _oldTiers.end(), [](const engine::Object* a, const engine::Object* b) {
+    return a->transform().localPosition().y < b->transform().localPosition().y;
+  });
   _gyrelList.clear();
   _plan.Drop();
   Trace::Get().Emit("tower_cleared");
+}
+
+void GameController::TakeDownOldTiers() {
+  const float nearBall = _ball ? _ball->transform().position().y - kTiersMadeAhead : 0;
+  for (int taken = 0; !_oldTiers.empty(); ++taken) {
+    engine::Object* tier = _oldTiers.back();
+    if (taken >= kTiersTakenDownPerFrame && tier->transform().position().y < nearBall) break;
+    scene().Destroy(*tier);
+    _oldTiers.pop_back();
+  }
 }
 
 }  // namespace gyrel

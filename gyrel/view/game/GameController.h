@@ -153,13 +153,15 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   /// The tower assembly and its clearing (private in spirit; tests call them).
   void CreateLevel();
   void ClearLevel();
-  /// Makes the tiers of a tall tower still waiting: a few each frame, and
-  /// always those near the ball (called by the frame step).
+  /// Makes the tiers of a tall tower still waiting and takes down those of a
+  /// cleared one: a few each frame, and always those near the ball (called
+  /// by the frame step).
   void ContinueTower();
-  /// Makes every tier still waiting at once.
+  /// Makes every tier still waiting and takes down every old one at once.
   void FinishTower();
-  /// Whether tiers of the tower are still waiting to be made.
-  bool towerPending() const { return _plan.pending(); }
+  /// Whether tiers of the tower are still waiting to be made, or tiers of
+  /// a cleared one to be taken down.
+  bool towerPending() const { return _plan.pending() || !_oldTiers.empty(); }
 
  private:
   void TurnByKeys(const engine::Input& input, float unscaledSeconds);
@@ -174,12 +176,15 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void PlaceTier(engine::Object& tier, float yaw);
   void MakeWaitingTier();
   void MakeWaitingTiers(int atLeast);
+  void TakeDownOldTiers();
 
   // The ball's height, for the parts of the tower that may idle out of sight.
   PlayFocus _focus;
   // The tiers of a tall tower not made yet.
   TowerPlan _plan;
   std::vector<Obstacle*> _obstacles;  // scratch for a tier made late
+  // The lower tiers of a cleared tall tower still standing, lowest first.
+  std::vector<engine::Object*> _oldTiers;
 };
 
 }  // namespace gyrel
