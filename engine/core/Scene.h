@@ -107,6 +107,7 @@ class Scene {
   std::vector<std::unique_ptr<Object>> _templates;  // never live
   std::vector<Object*> _destroyQueue;
   std::vector<Component*> _pendingStarts;
+  std::vector<Object*> _activeChanges;  // Object::RefreshActive's list, reused
   PhaseList _fixed, _update, _late;
   std::unordered_map<std::type_index, void*> _services;
   bool _loading = false;
