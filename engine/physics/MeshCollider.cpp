@@ -9,6 +9,8 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
 namespace {
@@ -87,13 +89,25 @@ std::shared_ptr<const HullPoints> SharedHullPoints(const std::shared_ptr<const M
 
 void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
   _mesh = std::move(mesh);
+  _hullOf = nullptr;
+  PrepareHull();
   ShapeChanged();
 }
 
 void MeshCollider::SetConvex(bool convex) {
   if (_convex == convex) return;
   _convex = convex;
+  _hullOf = nullptr;
+  PrepareHull();
   ShapeChanged();
+}
+
+// A template's hull points are worked out while the content loads, not when
+// the first copy joins the world in play: a debris fragment's mesh is its own,
+// so each would otherwise be worked out in the frame its piece breaks.
+void MeshCollider::PrepareHull() const {
+  if (!_convex || !_mesh || _mesh->indices.empty()) return;
+  if (attached() && gameObject().isTemplate()) SharedHullPoints(_mesh);
 }
 
 void MeshCollider::VisitFields(FieldVisitor& v) {
@@ -105,10 +119,19 @@ void MeshCollider::VisitFields(FieldVisitor& v) {
 std::string MeshCollider::CheckAuthored() const { return _recipe.Check(); }
 
 void MeshCollider::Awake() {
-  if (!_mesh) _mesh = _recipe.Build();
+  if (!_mesh) {
+    _mesh = _recipe.Build();
+    _hullOf = nullptr;
+  }
+}
+
+// A hull serves static places and bodies alike, as long as its mesh stays.
+bool MeshCollider::ShapeStillFits(bool movable) const {
+  return _hullOf && _hullOf == _mesh.get() && (_convex || movable);
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(bool movable) const {
+  _hullOf = nullptr;
   if (!_mesh || _mesh->indices.empty()) return std::make_unique<btEmptyShape>();
   if (_convex || movable) {
     const std::shared_ptr<const HullPoints> points = SharedHullPoints(_mesh);
@@ -116,6 +139,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(bool movable) const {
         reinterpret_cast<const btScalar*>(points->points.data()),
         static_cast<int>(points->points.size()), static_cast<int>(sizeof(Vector3)));
     hull->setMargin(kMeshMargin);
+    _hullOf = _mesh.get();
     return hull;
   }
   return std::make_unique<SharedScaledMesh>(SharedTriangleMesh(_mesh));
