@@ -57,9 +57,6 @@ class Collider : public Component {
   /// Makes the shape at unit scale (the world applies the object's scale);
   /// `movable`: the shape of a rigid body, which a triangle mesh cannot be.
   virtual std::unique_ptr<btCollisionShape> MakeShape(bool movable) const = 0;
-  /// Whether the shape MakeShape made last still serves for a static place or
-  /// a body (`movable`) once set back to unit scale, so the world keeps it.
-  virtual bool ShapeStillFits(bool /*movable*/) const { return false; }
   /// Rebuilds the shape after a size change, if the collider is in the world.
   void ShapeChanged();
 

@@ -89,7 +89,6 @@ std::shared_ptr<const HullPoints> SharedHullPoints(const std::shared_ptr<const M
 
 void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
   _mesh = std::move(mesh);
-  _hullOf = nullptr;
   PrepareHull();
   ShapeChanged();
 }
@@ -97,7 +96,6 @@ void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
 void MeshCollider::SetConvex(bool convex) {
   if (_convex == convex) return;
   _convex = convex;
-  _hullOf = nullptr;
   PrepareHull();
   ShapeChanged();
 }
@@ -119,19 +117,10 @@ void MeshCollider::VisitFields(FieldVisitor& v) {
 std::string MeshCollider::CheckAuthored() const { return _recipe.Check(); }
 
 void MeshCollider::Awake() {
-  if (!_mesh) {
-    _mesh = _recipe.Build();
-    _hullOf = nullptr;
-  }
-}
-
-// A hull serves static places and bodies alike, as long as its mesh stays.
-bool MeshCollider::ShapeStillFits(bool movable) const {
-  return _hullOf && _hullOf == _mesh.get() && (_convex || movable);
+  if (!_mesh) _mesh = _recipe.Build();
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(bool movable) const {
-  _hullOf = nullptr;
   if (!_mesh || _mesh->indices.empty()) return std::make_unique<btEmptyShape>();
   if (_convex || movable) {
     const std::shared_ptr<const HullPoints> points = SharedHullPoints(_mesh);
@@ -139,7 +128,6 @@ std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(bool movable) const {
         reinterpret_cast<const btScalar*>(points->points.data()),
         static_cast<int>(points->points.size()), static_cast<int>(sizeof(Vector3)));
     hull->setMargin(kMeshMargin);
-    _hullOf = _mesh.get();
     return hull;
   }
   return std::make_unique<SharedScaledMesh>(SharedTriangleMesh(_mesh));

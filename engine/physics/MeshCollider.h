@@ -33,7 +33,6 @@ class MeshCollider final : public ComponentT<MeshCollider, Collider> {
 
  protected:
   std::unique_ptr<btCollisionShape> MakeShape(bool movable) const override;
-  bool ShapeStillFits(bool movable) const override;
 
  private:
   void PrepareHull() const;
@@ -41,8 +40,6 @@ class MeshCollider final : public ComponentT<MeshCollider, Collider> {
   std::shared_ptr<const MeshData> _mesh;
   bool _convex = false;
   MeshRecipe _recipe;
-  // The mesh whose hull MakeShape made last (null: its last shape was no hull).
-  mutable const MeshData* _hullOf = nullptr;
 };
 
 }  // namespace engine

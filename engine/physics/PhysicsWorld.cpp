@@ -141,19 +141,6 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::MakeShapeOf(const Collider& c, b
   return c.MakeShape(movable);
 }
 
-// The collider's shape at unit scale, for a body (`movable`) or a static
-// place: the one it has when that still serves (a debris fragment's hull,
-// first static, then its body's shape), else a new one.
-void PhysicsWorld::TakeShape(Collider& c, bool movable) {
-  detail::ColliderState& s = StateOf(c);
-  if (s.shape && c.ShapeStillFits(movable)) {
-    s.shape->setLocalScaling(btVector3(1, 1, 1));
-  } else {
-    s.shape = MakeShapeOf(c, movable);
-  }
-  s.scale = Vector3{1};
-}
-
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
@@ -199,12 +186,14 @@ void PhysicsWorld::AddCollider(Collider& c) {
   Rigidbody* rb = c.gameObject().GetComponent<Rigidbody>();
   if (rb && StateOf(*rb).world == this && !StateOf(*rb).collider) {
     s.body = rb;
-    TakeShape(c, true);
+    s.shape = MakeShapeOf(c, true);
+    s.scale = Vector3{1};
     StateOf(*rb).collider = &c;
     RebuildBody(*rb);
     return;
   }
-  TakeShape(c, false);
+  s.shape = MakeShapeOf(c, false);
+  s.scale = Vector3{1};
   if (!s.object) s.object = std::make_unique<btCollisionObject>();
   btCollisionObject& o = *s.object;
   o.setCollisionShape(s.shape.get());
@@ -274,7 +263,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     detail::ColliderState& cs = StateOf(*c);
     cs.world = this;
     cs.body = &rb;
-    TakeShape(*c, true);
+    cs.shape = MakeShapeOf(*c, true);
+    cs.scale = Vector3{1};
     s.collider = c;
     break;
   }

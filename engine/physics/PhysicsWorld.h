@@ -101,7 +101,6 @@ class PhysicsWorld final : public PhysicsStepper {
   static detail::BodyState& StateOf(Rigidbody& b);
   static btRigidBody& BodyOf(Rigidbody& b);
   static std::unique_ptr<btCollisionShape> MakeShapeOf(const Collider& c, bool movable);
-  static void TakeShape(Collider& c, bool movable);
 
   std::unique_ptr<Impl> _impl;
 
