@@ -14,20 +14,10 @@ bool RunsBefore(const Component* a, const Component* b) {
 }
 
 // Rewires references that point into the copied tree so they point into the copy.
-class RemapVisitor final : public FieldVisitor {
+class RemapVisitor final : public FieldSkipper {
  public:
   using CopyMap = std::vector<std::pair<const Object*, Object*>>;  // sorted by original
   explicit RemapVisitor(const CopyMap& map) : _map(map) {}
-  void Field(const char*, bool&) override {}
-  void Field(const char*, int&) override {}
-  void Field(const char*, float&) override {}
-  void Field(const char*, std::string&) override {}
-  void Field(const char*, Vector3&) override {}
-  void Field(const char*, Color&) override {}
-  void Field(const char*, std::vector<float>&) override {}
-  void Field(const char*, std::vector<int>&) override {}
-  void Field(const char*, std::vector<Color>&) override {}
-  void Field(const char*, std::vector<std::string>&) override {}
   void ObjectRef(const char*, Object*& v) override { v = Map(v); }
   void ObjectRefList(const char*, std::vector<Object*>& v) override {
     for (Object*& o : v) o = Map(o);
@@ -35,8 +25,6 @@ class RemapVisitor final : public FieldVisitor {
   void TransformRef(const char*, Transform*& v) override {
     if (v) v = &Map(&v->object())->transform();
   }
-  void TemplateRef(const char*, const Object*&) override {}
-  void TemplateRefList(const char*, std::vector<const Object*>&) override {}
   void ComponentRef(const char*, void* slot, const RefOps& ops) override {
     ops.set(slot, MapComponent(ops.get(slot)));
   }
