@@ -107,6 +107,10 @@ Object& Scene::CloneTree(const Object& original) {
   copy._transform._localRotation = original._transform._localRotation;
   copy._transform._localScale = original._transform._localScale;
   _copyMap.emplace_back(&original, &copy);
+  // The copy's lists are made at their full size at once, not grown an entry
+  // at a time.
+  copy._components.reserve(original._components.size());
+  copy._transform._children.reserve(original._transform._children.size());
   for (const auto& c : original._components) {
     std::unique_ptr<Component> cc = c->Clone();
     cc->_object = &copy;
