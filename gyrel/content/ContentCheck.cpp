@@ -89,6 +89,11 @@ struct ContentFiles {
       faults.Add(e.file(), e.place(), e.fault());
       return false;
     }
+    // Every content file is one JSON object of named parts.
+    if (!doc.is_object()) {
+      faults.Add(path, "", "expected an object");
+      return false;
+    }
     return true;
   }
 };
@@ -190,7 +195,11 @@ std::optional<BallMeasures> MeasureBall(const json& scene) {
 
 void CheckLevels(const std::string& file, const json& doc, ContentFaults& faults) {
   const json* levels = Member(doc, "levels");
-  if (!levels || !levels->is_array() || levels->empty()) {
+  if (levels && !levels->is_array()) {
+    faults.Add(file, "/levels", "expected an array of levels");
+    return;
+  }
+  if (!levels || levels->empty()) {
     faults.Add(file, "/levels", "the level list needs at least one level");
     return;
   }
@@ -250,6 +259,10 @@ double WidestOpening(std::vector<Arc> solid) {
 // moving obstacle's arc is checked where it is authored.)
 void CheckTierPieces(const std::string& file, const json& tier, const std::string& place, double ballWidthDegrees,
                      ContentFaults& faults) {
+  if (!tier.is_object()) {
+    faults.Add(file, place, "expected a tier definition");
+    return;
+  }
   const json* name = Member(tier, "name");
   const std::string label =
       "tier " + engine::QuoteForMessage(name && name->is_string() ? name->get<std::string>() : std::string());
@@ -386,6 +399,10 @@ void CheckSkins(const ContentFiles& c, ContentFaults& faults) {
     return;
   }
   for (size_t i = 0; i < skins->size(); ++i) {
+    if (!(*skins)[i].is_object()) {
+      faults.Add(file, engine::ContentPlace("/skins", i), "expected a skin (an object)");
+      continue;
+    }
     for (const char* gradient : {"flareColors", "splashColors", "bounceColors"}) {
       const json* keys = Member((*skins)[i], gradient);
       if (!keys || !keys->is_array() || keys->size() < 2) {

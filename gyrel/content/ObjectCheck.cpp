@@ -195,14 +195,20 @@ const json* FindSceneObject(const json& roots, std::string_view path) {
 void CheckSceneObjects(const std::string& file, const json& doc, const ObjectNames& names,
                        const engine::ComponentRegistry& registry, ContentFaults& faults) {
   const json* objects = Member(doc, "objects");
-  if (!objects || !objects->is_array()) return;  // the load names a scene without objects
+  if (!objects || !objects->is_array()) {
+    faults.Add(file, "/objects", "expected an array of objects");
+    return;
+  }
   ObjectWalk(file, names, registry, faults).Scene(*objects);
 }
 
 void CheckTemplateObjects(const std::string& file, const json& doc, const ObjectNames& names,
                           const engine::ComponentRegistry& registry, ContentFaults& faults) {
   const json* templates = Member(doc, "templates");
-  if (!templates || !templates->is_object()) return;  // the load names a file without templates
+  if (!templates || !templates->is_object()) {
+    faults.Add(file, "/templates", "expected an object of named templates");
+    return;
+  }
   for (auto it = templates->begin(); it != templates->end(); ++it) {
     ObjectWalk(file, names, registry, faults).Template(it.value(), engine::ContentPlace("/templates", it.key()));
   }
