@@ -23,20 +23,10 @@ struct NamingField {
 };
 
 // Collects which of a component's fields name templates, objects or components.
-class NamingFields final : public engine::FieldVisitor {
+class NamingFields final : public engine::FieldSkipper {
  public:
   std::map<std::string, NamingField> fields;
 
-  void Field(const char*, bool&) override {}
-  void Field(const char*, int&) override {}
-  void Field(const char*, float&) override {}
-  void Field(const char*, std::string&) override {}
-  void Field(const char*, engine::Vector3&) override {}
-  void Field(const char*, engine::Color&) override {}
-  void Field(const char*, std::vector<float>&) override {}
-  void Field(const char*, std::vector<int>&) override {}
-  void Field(const char*, std::vector<engine::Color>&) override {}
-  void Field(const char*, std::vector<std::string>&) override {}
   void ObjectRef(const char* name, engine::Object*&) override { fields[name] = {NamingField::Object}; }
   void ObjectRefList(const char* name, std::vector<engine::Object*>&) override {
     fields[name] = {NamingField::Object, true};
