@@ -159,7 +159,12 @@ const json* ReferencedComponent(const json& scene, const json* owner, const char
   const json* objects = Member(scene, "objects");
   if (!path || !path->is_string() || !objects) return nullptr;
   const json* target = FindSceneObject(*objects, path->get<std::string>());
-  return target ? FindComponentIn(*target, "", type).def : nullptr;
+  const json* components = target ? Member(*target, "components") : nullptr;
+  if (!components || !components->is_array()) return nullptr;
+  for (const json& c : *components) {
+    if (const json* t = Member(c, "type"); t && t->is_string() && *t == type) return &c;
+  }
+  return nullptr;
 }
 
 // What the checks of tiers and spacing need to know of the ball.
