@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""Writes the tier templates (data/tiers.json) and the level list
+(data/levels.json) from the designs below.
+
+A tier is a ring of pieces laid out clockwise seen from above, starting at
+yaw 0: each piece is (kind, sweep) or (kind, sweep, motion), and whatever the
+pieces leave of the 360 degrees is closed with one wall. The ball comes down
+0.47 from the axis at yaw 180 of an unturned tier, so a start tier keeps a
+wall there (the first bounce is the player's first look at the game) and its
+openings to the sides. A gap must be at least 40 degrees: at 0.47 from the
+axis a ball of radius 0.14 needs about 35, and the rest is room to aim.
+
+The level list follows a ramp: the share of each kind and the tier count
+move from the gentle first levels to the long, dense late ones, with jokers
+dropped in as surprises and a breather of easier tiers now and then. The
+list is drawn with a fixed seed, so running this again gives the same files.
+
+    tools/content/make_content.py            # rewrites both files
+    tools/content/make_content.py --check    # exits 1 when they differ
+"""
+
+import argparse
+import json
+import random
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+SPACING = 5.0
+MIN_GAP = 40
+
+
+# --- motions ----------------------------------------------------------------
+
+def spin(speed, direction=None):
+    """Turns steadily about the tower's axis; without a direction it picks a
+    random start and direction each time the tier is built."""
+    if direction is None:
+        return {"type": "RotatingComponent", "_speed": speed}
+    return {"type": "DirectionalRotating", "_speed": speed, "_direction": direction}
+
+
+def swing(speed, angle, direction=None):
+    """Swings back and forth through `angle`; a directional swing starts
+    where the template puts it and sets off towards `direction`."""
+    if direction is None:
+        return {"type": "BoomerangRotatingComponent", "_speed": speed, "angleToScan": angle}
+    return {"type": "DirectionalBoomerang", "_speed": speed, "_direction": direction, "angleToScan": angle}
+
+
+def tall(motion=None, size=1.4):
+    """A block that stands taller than the walls (its stretch)."""
+    m = dict(motion) if motion else {"type": "Obstacle"}
+    m["startSize"] = size
+    return m
+
+
+# --- tier templates ---------------------------------------------------------
+
+def ring(name, *pieces):
+    out, at = [], 0
+    for p in pieces:
+        kind, sweep = p[0], p[1]
+        piece = {"kind": kind, "from": at, "sweep": sweep}
+        if len(p) > 2:
+            piece["motion"] = p[2]
+        out.append(piece)
+        at += sweep
+    if at > 360:
+        raise SystemExit(f"{name}: the pieces sweep {at} degrees")
+    if at < 360:
+        out.append({"kind": "wall", "from": at, "sweep": 360 - at})
+    if not any(p["kind"] == "gap" and p["sweep"] >= MIN_GAP for p in out):
+        raise SystemExit(f"{name}: no gap of {MIN_GAP} degrees or more")
+    return {"name": name, "pieces": out}
+
+
+G, W, B, O, X = "gap", "wall", "breakable", "obstacle", "boost"
+
+
+def gated(name, gap, speed, swing_angle, fence, door=30, rest=()):
+    """An opening with a door: a block that swings in from the opening's
+    far edge and back, so the way down opens and closes. Beyond the door
+    stands a fence of blocks wide enough that from every wall the short way
+    to the opening is the open side, never across the door."""
+    pieces = [(G, gap), (O, door, swing(speed, swing_angle, -1))]
+    pieces += [(O, 30, tall()) if f == "tall" else (O, 30) for f in fence]
+    return ring(name, *pieces, *rest)
+
+START = [
+    # The first six levels and every revive start here: one wide way down,
+    # nothing that can hurt.
+    ring("start_wide", (G, 60), (W, 90), (W, 120), (W, 90)),
+    ring("start_split", (G, 50), (W, 100), (W, 80), (G, 50), (W, 80)),
+    ring("start_crumble", (G, 70), (W, 90), (W, 60), (B, 40), (W, 100)),
+    ring("start_double", (G, 55), (W, 70), (W, 110), (G, 55), (W, 70)),
+    ring("start_boost", (G, 60), (W, 60), (W, 150), (X, 30), (W, 60)),
+]
+
+EASY = [
+    # Wide openings, nothing moves; at most one still block far from a gap.
+    ring("easy_gap", (W, 90), (W, 90), (G, 60), (W, 120)),
+    ring("easy_crumble", (W, 90), (B, 45), (W, 90), (G, 50), (W, 85)),
+    ring("easy_two_gaps", (W, 110), (G, 50), (W, 110), (G, 50), (W, 40)),
+    ring("easy_wide", (G, 90), (W, 135), (W, 135)),
+    ring("easy_three", (G, 55), (W, 65), (G, 55), (W, 65), (G, 55), (W, 65)),
+    ring("easy_boost", (G, 65), (W, 100), (X, 30), (W, 165)),
+    ring("easy_pebbles", (G, 60), (W, 40), (B, 30), (W, 60), (B, 30), (W, 60), (B, 30), (W, 50)),
+    ring("easy_lone_spike", (G, 70), (W, 110), (O, 30), (W, 150)),
+    ring("easy_crumble_arc", (W, 70), (B, 40), (B, 40), (B, 40), (W, 70), (G, 60), (W, 40)),
+    ring("easy_far_spike", (G, 80), (W, 60), (B, 40), (W, 40), (O, 30), (W, 110)),
+]
+
+NORMAL = [
+    # Narrower openings, one or two blocks, the first slow movers: a block
+    # that sweeps over the way down and makes you wait a bounce for it.
+    ring("normal_spike", (W, 60), (O, 30), (W, 90), (G, 50), (W, 85), (B, 45)),
+    ring("normal_boost", (W, 90), (X, 30), (W, 80), (O, 30), (W, 70), (G, 60)),
+    ring("normal_ring", (W, 70), (O, 30), (W, 70), (G, 50), (W, 65), (O, 30), (G, 45)),
+    ring("normal_slow_spinner", (G, 60), (W, 90), (O, 30, spin(25, 1)), (W, 180)),
+    ring("normal_gate", (W, 60), (G, 55), (O, 30, swing(30, 80, -1)), (W, 90), (B, 40), (W, 85)),
+    ring("normal_twin_gaps", (G, 50), (W, 100), (O, 30), (W, 40), (G, 50), (W, 90)),
+    ring("normal_crumble_spike", (B, 40), (B, 40), (W, 50), (O, 30), (W, 60), (G, 55), (W, 85)),
+    ring("normal_sway", (G, 60), (W, 70), (O, 30, swing(30, 90)), (W, 80), (B, 45), (W, 75)),
+    ring("normal_cross", (G, 55), (W, 35), (O, 30), (W, 65), (G, 55), (W, 35), (O, 30), (W, 55)),
+    gated("normal_door", 70, 25, 55, ["low"] * 3),
+    gated("normal_slow_door", 75, 20, 60, ["low"] * 3, rest=[(W, 60), (B, 40)]),
+]
+
+HARD = [
+    # Openings of about 50 degrees, two or three blocks, turning and swinging.
+    ring("hard_spinner", (W, 60), (O, 30, spin(40)), (W, 85), (G, 50), (W, 105), (O, 30)),
+    ring("hard_narrow", (O, 30), (W, 80), (O, 30), (W, 60), (G, 45), (W, 85), (O, 30)),
+    gated("hard_gatekeeper", 55, 30, 45, ["low", "tall", "low", "low"]),
+    gated("hard_portcullis", 60, 35, 50, ["low"] * 4, door=35),
+    ring("hard_twin_spinners", (G, 50), (O, 25, spin(30)), (W, 100), (G, 50), (O, 25, spin(35)), (W, 110)),
+    ring("hard_pendulum", (G, 50), (W, 50), (O, 30), (W, 60), (O, 30, swing(40, 150)), (W, 60), (O, 30), (W, 50)),
+    ring("hard_crumble_field", (G, 48), (B, 30), (O, 30), (B, 30), (W, 50), (B, 30), (O, 30), (B, 30), (W, 82)),
+    ring("hard_boost_trap", (G, 50), (W, 70), (O, 30), (X, 30), (O, 30), (W, 150)),
+    ring("hard_orbit", (B, 30), (G, 55), (W, 60), (O, 30, spin(45, -1)), (W, 100), (O, 30), (W, 55)),
+    ring("hard_tall_teeth", (G, 50), (W, 40), (O, 30, tall()), (W, 60), (O, 30, tall()), (W, 60), (O, 30, tall()), (W, 60)),
+]
+
+# From here on a block beside an opening stays put, and the blocks that move
+# keep to their own stretch of wall: the way down never closes, it is the
+# landing beside it that punishes a miss.
+
+VERYHARD = [
+    # Openings under 50 degrees, three or four blocks, most of them moving.
+    ring("veryhard_swing", (W, 60), (O, 45, swing(60, 120)), (W, 70), (G, 50), (W, 75), (O, 30), (B, 30)),
+    ring("veryhard_sentries", (O, 30), (G, 48), (O, 30), (W, 40), (O, 30, swing(40, 70, 1)), (W, 80), (O, 30)),
+    ring("veryhard_double_gate", (G, 46), (O, 30, swing(45, 100, 1)), (W, 60), (G, 46), (O, 30, swing(45, 100, 1)), (W, 148)),
+    ring("veryhard_grinder", (G, 50), (W, 40), (O, 30, spin(30, 1)), (W, 60), (O, 30, spin(30, 1)), (W, 60), (B, 40)),
+    gated("veryhard_lock", 50, 30, 40, ["tall", "low", "low", "tall"]),
+    gated("veryhard_drawbridge", 55, 35, 50, ["low"] * 4, door=40),
+    ring("veryhard_crumble_maze", (B, 30), (G, 46), (B, 30), (O, 30), (W, 30), (O, 30, swing(40, 90, 1)), (W, 100), (O, 30)),
+    ring("veryhard_boost_gamble", (O, 30), (X, 30), (O, 30), (W, 60), (G, 46), (O, 30, spin(45)), (W, 134)),
+    ring("veryhard_tall_sweep", (G, 48), (O, 30, tall(spin(30, -1))), (W, 80), (O, 30, tall()), (W, 60), (O, 30), (W, 82)),
+    ring("veryhard_wide_swing", (B, 30), (G, 50), (W, 40), (O, 40, swing(40, 150, -1)), (W, 90), (O, 30), (W, 80)),
+    ring("veryhard_teeth", (O, 30), (G, 46), (O, 30), (W, 30), (O, 30), (W, 30), (O, 30, swing(45, 80, 1)), (W, 114)),
+]
+
+INSANE = [
+    # Narrow openings with a block on each side, and blocks on the move.
+    ring("insane_teeth", (O, 30), (W, 35), (O, 30), (W, 35), (O, 30), (G, 50), (O, 30), (W, 35), (O, 30)),
+    ring("insane_gauntlet", (O, 30), (G, 44), (O, 30), (W, 30), (O, 30, swing(50, 80, 1)), (W, 80), (O, 30), (W, 86)),
+    ring("insane_twin_jaws", (O, 30), (G, 44), (O, 30), (W, 70), (O, 30), (G, 44), (O, 30), (W, 82)),
+    ring("insane_pendulums", (O, 30), (G, 46), (O, 30), (W, 30), (O, 30, swing(45, 70, 1)), (W, 80), (O, 30, swing(45, 70, -1)), (W, 54)),
+    ring("insane_mill", (O, 30), (G, 44), (O, 30), (W, 20), (O, 25, swing(55, 90, 1)), (W, 90), (O, 25, swing(55, 90, -1)), (W, 96)),
+    ring("insane_tall_jaws", (O, 30, tall()), (G, 46), (O, 30, tall()), (W, 40), (O, 30, swing(50, 100, 1)), (W, 110), (B, 40), (W, 34)),
+    ring("insane_crumble_teeth", (O, 30), (G, 44), (O, 30), (B, 30), (O, 30), (B, 30), (W, 20), (O, 30, swing(50, 90, 1)), (W, 116)),
+    ring("insane_boost_jaws", (O, 30), (G, 44), (O, 30), (W, 60), (O, 25), (X, 30), (O, 25), (W, 20), (O, 30, swing(50, 50, 1)), (W, 66)),
+    ring("insane_sweepers", (O, 30), (G, 46), (O, 30), (W, 30), (O, 30, swing(60, 60, 1)), (W, 60), (O, 30, swing(40, 80, 1)), (W, 104)),
+]
+
+JOKER = [
+    # Surprises: all glass, a ring of boosts, a windmill, one huge swing.
+    ring("joker_crumble", (B, 60), (B, 60), (G, 60), (B, 60), (X, 60), (B, 60)),
+    ring("joker_glass", (G, 60), *([(B, 25)] * 12)),
+    ring("joker_boost_ring", (G, 60), (W, 40), (X, 30), (W, 50), (X, 30), (W, 50), (X, 30), (W, 70)),
+    ring("joker_windmill", (G, 45), (W, 45), (O, 20, spin(60, 1)), (W, 25), (G, 45), (W, 45), (O, 20, spin(60, 1)), (W, 25), (G, 45)),
+    ring("joker_big_swing", (G, 100), (O, 40, tall(swing(60, 200, 1))), (W, 220)),
+]
+
+TIERS = {
+    "spacing": SPACING,
+    "StartGroup": START,
+    "Easy": EASY,
+    "Normal": NORMAL,
+    "Hard": HARD,
+    "VeryHard": VERYHARD,
+    "Insane": INSANE,
+    "Joker": JOKER,
+}
+
+# --- levels -----------------------------------------------------------------
+
+KINDS = ["Easy", "Normal", "Hard", "VeryHard", "Insane"]
+
+# The share of each kind, (Easy, Normal, Hard, VeryHard, Insane), at a few
+# levels; the levels between take the shares in between.
+MIX = [
+    (1, (6, 4, 0, 0, 0)),
+    (5, (4, 6, 0, 0, 0)),
+    (10, (3, 6, 1, 0, 0)),
+    (20, (2, 5, 3, 0, 0)),
+    (30, (1, 3, 4, 2, 0)),
+    (40, (0, 2, 4, 3, 1)),
+    (60, (0, 1, 3, 4, 2)),
+    (80, (0, 1, 2, 4, 3)),
+    (100, (0, 0, 2, 4, 4)),
+]
+
+
+def mix(level):
+    for (a, wa), (b, wb) in zip(MIX, MIX[1:]):
+        if a <= level <= b:
+            t = (level - a) / (b - a)
+            return [x + (y - x) * t for x, y in zip(wa, wb)]
+    return list(MIX[-1][1])
+
+
+def tier_count(level, rng):
+    # About 12 to 20 tiers in the first ten levels, 20 to 35 up to level
+    # 40 and 30 to 50 beyond, with a little play either way.
+    if level <= 10:
+        base = 15 + (level - 1) * 5 / 9
+    elif level <= 40:
+        base = 22 + (level - 11) * 12 / 29
+    else:
+        base = 39 + (level - 41) * 10 / 59
+    return int(round(base + rng.uniform(-1.5, 1.5)))
+
+
+def level_path(level, rng):
+    n = tier_count(level, rng)
+    weights = mix(level)
+    path = ["Start"]
+    jokers = 0 if level < 4 else 1 + (level >= 15) + (level >= 50)
+    joker_at = set(rng.sample(range(3, n), jokers)) if jokers else set()
+    # A breather: a short run of the easiest kind in play, once a level from
+    # level 11, so a long tower has a rhythm and not one flat grind.
+    breather = rng.randrange(n // 3, n - 3) if level > 10 else -1
+    easiest = next(k for k, w in zip(KINDS, weights) if w > 0)
+    for i in range(1, n):
+        if i in joker_at:
+            path.append("Joker")
+        elif breather <= i < breather + 2:
+            path.append(easiest)
+        elif i == 1:
+            path.append(easiest)  # one gentle tier after the start
+        else:
+            path.append(rng.choices(KINDS, weights)[0])
+    if level == LEVEL_COUNT:
+        # Play goes on past the last level on this level's path, with new
+        # templates and yaws each time: every kind has its place in it.
+        missing = [k for k in KINDS + ["Joker"] if k not in path]
+        for k, at in zip(missing, rng.sample(range(2, n), len(missing))):
+            path[at] = k
+    return path
+
+
+LEVEL_COUNT = 100
+
+FIRST_NAMES = [
+    "First drop", "Crumble", "Zigzag", "Joker's wild", "Spikes",
+    "Spinning", "Swingers", "Deep dive", "Teeth", "The long fall",
+]
+ADJECTIVES = [
+    "Amber", "Brass", "Cobalt", "Dusky", "Ember", "Frosty", "Gilded", "Hollow",
+    "Ivory", "Jade", "Keen", "Lunar", "Misty", "Neon", "Onyx", "Pale", "Quick",
+    "Rusty", "Silver", "Tidal", "Umber", "Velvet", "Wild", "Young", "Zesty",
+]
+NOUNS = [
+    "Spiral", "Chute", "Well", "Cascade", "Gauntlet", "Helix", "Pit", "Drop",
+    "Tower", "Corkscrew", "Maze", "Abyss", "Plunge", "Vortex", "Ladder",
+    "Shaft", "Canyon", "Funnel", "Grinder", "Pinwheel",
+]
+
+
+def level_names(rng):
+    pairs = [f"{a} {n}" for a in ADJECTIVES for n in NOUNS]
+    rng.shuffle(pairs)
+    return FIRST_NAMES + pairs[: LEVEL_COUNT - len(FIRST_NAMES)]
+
+
+def levels():
+    rng = random.Random(11)
+    names = level_names(random.Random(7))
+    return {"levels": [{"levelName": names[i], "GyrelPath": level_path(i + 1, rng)} for i in range(LEVEL_COUNT)]}
+
+
+# --- output -----------------------------------------------------------------
+
+def text(doc):
+    return json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="exit 1 when data/ differs from what this writes")
+    ap.add_argument("--data", default=str(ROOT / "data"), help="the content folder (default: data/)")
+    args = ap.parse_args()
+    files = {Path(args.data) / "tiers.json": text(TIERS), Path(args.data) / "levels.json": text(levels())}
+    stale = [p for p, t in files.items() if not p.exists() or p.read_text() != t]
+    if args.check:
+        for p in stale:
+            print(f"{p} differs from what {Path(__file__).name} writes", file=sys.stderr)
+        return 1 if stale else 0
+    for p, t in files.items():
+        p.write_text(t)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
