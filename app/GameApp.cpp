@@ -232,7 +232,7 @@ void RunFrames(Run& run) {
   const Options& o = run.o;
   AllowCleanStop();
   std::optional<Autoplay> bot;
-  if (o.autoplay) bot.emplace(*run.session);
+  if (o.autoplay) bot.emplace(*run.session, o.autoplaySkill, o.seed);
   const bool paced = !o.headless && !run.window;
   auto next = std::chrono::steady_clock::now();
   for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
