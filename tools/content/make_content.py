@@ -7,8 +7,9 @@ yaw 0: each piece is (kind, sweep) or (kind, sweep, motion), and whatever the
 pieces leave of the 360 degrees is closed with one wall. The ball comes down
 0.47 from the axis at yaw 180 of an unturned tier, so a start tier keeps a
 wall there (the first bounce is the player's first look at the game) and its
-openings to the sides. A gap must be at least 40 degrees: at 0.47 from the
-axis a ball of radius 0.14 needs about 35, and the rest is room to aim.
+openings to the sides. A gap is at least 40 degrees: at 0.47 from the axis a
+ball of radius 0.14 needs about 35, and the rest is room to aim; a crack
+(see crack()) is the one narrower opening, and it always has glass beside it.
 
 The level list follows a ramp: the share of each kind and the tier count
 move from the gentle first levels to the long, dense late ones, with jokers
@@ -28,6 +29,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 SPACING = 5.0
 MIN_GAP = 40
+# A ball of radius 0.14 falling 0.47 from the axis needs 34.7 degrees; a
+# 35-degree opening still catches it on the edges, a 36-degree one lets it by.
+CRACK = 36
 
 
 # --- motions ----------------------------------------------------------------
@@ -68,9 +72,11 @@ def ring(name, *pieces):
         at += sweep
     if at > 360:
         raise SystemExit(f"{name}: the pieces sweep {at} degrees")
+    if 0 < 360 - at < 20:
+        raise SystemExit(f"{name}: a sliver of {360 - at} degrees is left; close the ring with a real piece")
     if at < 360:
         out.append({"kind": "wall", "from": at, "sweep": 360 - at})
-    if not any(p["kind"] == "gap" and p["sweep"] >= MIN_GAP for p in out):
+    if not any(p["kind"] == "gap" and (p["sweep"] >= MIN_GAP or p["sweep"] == CRACK) for p in out):
         raise SystemExit(f"{name}: no gap of {MIN_GAP} degrees or more")
     return {"name": name, "pieces": out}
 
@@ -78,14 +84,22 @@ def ring(name, *pieces):
 G, W, B, O, X = "gap", "wall", "breakable", "obstacle", "boost"
 
 
-def gated(name, gap, speed, swing_angle, fence, door=30, rest=()):
-    """An opening with a door: a block that swings in from the opening's
-    far edge and back, so the way down opens and closes. Beyond the door
-    stands a fence of blocks wide enough that from every wall the short way
-    to the opening is the open side, never across the door."""
-    pieces = [(G, gap), (O, door, swing(speed, swing_angle, -1))]
-    pieces += [(O, 30, tall()) if f == "tall" else (O, 30) for f in fence]
-    return ring(name, *pieces, *rest)
+def gate(name, gap, door, speed, swing_angle, *rest):
+    """One way down with a door beside it that swings across it and back:
+    the way opens and closes, and a ball that comes down on the closed door
+    bounces and waits for it (in super speed it smashes what it lands on
+    and bounces all the same)."""
+    return ring(name, (G, gap), (O, door, swing(speed, swing_angle, -1)), *rest)
+
+
+def crack(name, *around):
+    """A tier sealed but for a crack just wide enough for the ball: it slips
+    through only when it comes down dead in the middle (a degree to spare
+    either side), so most players smash the glass beside it and fall
+    through the hole that leaves. `around` follows the glass on the far
+    side; the near side is glass too."""
+    return ring(name, (B, 40), (G, CRACK), (B, 40), *around)
+
 
 START = [
     # The first six levels and every revive start here: one wide way down,
@@ -112,52 +126,69 @@ EASY = [
 ]
 
 NORMAL = [
-    # Narrower openings, one or two blocks, the first slow movers: a block
-    # that sweeps over the way down and makes you wait a bounce for it.
+    # Narrower openings, one or two blocks, the first slow movers, and the
+    # first cracks to smash open.
     ring("normal_spike", (W, 60), (O, 30), (W, 90), (G, 50), (W, 85), (B, 45)),
     ring("normal_boost", (W, 90), (X, 30), (W, 80), (O, 30), (W, 70), (G, 60)),
     ring("normal_ring", (W, 70), (O, 30), (W, 70), (G, 50), (W, 65), (O, 30), (G, 45)),
-    ring("normal_slow_spinner", (G, 60), (W, 90), (O, 30, spin(25, 1)), (W, 180)),
-    ring("normal_gate", (W, 60), (G, 55), (O, 30, swing(30, 80, -1)), (W, 90), (B, 40), (W, 85)),
+    ring("normal_slow_spinner", (G, 60), (W, 90), (O, 30, spin(20, 1)), (W, 180)),
+    ring("normal_gate", (G, 55), (W, 30), (O, 30, swing(25, 60, 1)), (W, 110), (B, 40), (W, 95)),
     ring("normal_twin_gaps", (G, 50), (W, 100), (O, 30), (W, 40), (G, 50), (W, 90)),
-    ring("normal_crumble_spike", (B, 40), (B, 40), (W, 50), (O, 30), (W, 60), (G, 55), (W, 85)),
-    ring("normal_sway", (G, 60), (W, 70), (O, 30, swing(30, 90)), (W, 80), (B, 45), (W, 75)),
-    ring("normal_cross", (G, 55), (W, 35), (O, 30), (W, 65), (G, 55), (W, 35), (O, 30), (W, 55)),
-    gated("normal_door", 70, 25, 55, ["low"] * 3),
-    gated("normal_slow_door", 75, 20, 60, ["low"] * 3, rest=[(W, 60), (B, 40)]),
+    ring("normal_sway", (G, 55), (W, 70), (O, 30, swing(20, 40)), (W, 70), (G, 55), (W, 80)),
+    crack("normal_crack", (W, 120), (O, 30), (W, 94)),
+    crack("normal_crack_pair", (W, 60), (B, 40), (W, 60), (B, 40), (W, 44)),
+    crack("normal_crack_spike", (W, 60), (O, 30), (W, 60), (O, 30), (W, 64)),
+    crack("normal_crack_boost", (W, 100), (X, 30), (W, 114)),
+    crack("normal_crack_wide_glass", (B, 40), (W, 80), (O, 30), (W, 94)),
+    crack("normal_crack_sway", (W, 50), (O, 30, swing(25, 60, 1)), (W, 164)),
+    gate("normal_door", 55, 25, 20, 50, (W, 90), (W, 95), (W, 95)),
+    gate("normal_slow_door", 60, 25, 20, 55, (W, 140), (W, 135)),
+    gate("normal_glass_door", 55, 25, 22, 50, (W, 100), (O, 30), (W, 150)),
+    gate("normal_wide_door", 65, 30, 20, 60, (W, 130), (W, 135)),
+    gate("normal_narrow_door", 50, 25, 20, 45, (W, 100), (W, 90), (W, 95)),
+    gate("normal_long_door", 55, 35, 20, 45, (W, 90), (W, 90), (W, 90)),
 ]
 
 HARD = [
     # Openings of about 50 degrees, two or three blocks, turning and swinging.
-    ring("hard_spinner", (W, 60), (O, 30, spin(40)), (W, 85), (G, 50), (W, 105), (O, 30)),
+    ring("hard_spinner", (W, 60), (O, 30, spin(20)), (W, 85), (G, 50), (W, 105), (O, 30)),
     ring("hard_narrow", (O, 30), (W, 80), (O, 30), (W, 60), (G, 45), (W, 85), (O, 30)),
-    gated("hard_gatekeeper", 55, 30, 45, ["low", "tall", "low", "low"]),
-    gated("hard_portcullis", 60, 35, 50, ["low"] * 4, door=35),
-    ring("hard_twin_spinners", (G, 50), (O, 25, spin(30)), (W, 100), (G, 50), (O, 25, spin(35)), (W, 110)),
-    ring("hard_pendulum", (G, 50), (W, 50), (O, 30), (W, 60), (O, 30, swing(40, 150)), (W, 60), (O, 30), (W, 50)),
+    ring("hard_twin_spinners", (G, 50), (O, 25, spin(20)), (W, 100), (G, 50), (O, 25, spin(25)), (W, 110)),
+    ring("hard_pendulum", (G, 50), (W, 50), (O, 30), (W, 20), (O, 30, swing(30, 70, 1)), (W, 100), (O, 30), (W, 50)),
     ring("hard_crumble_field", (G, 48), (B, 30), (O, 30), (B, 30), (W, 50), (B, 30), (O, 30), (B, 30), (W, 82)),
     ring("hard_boost_trap", (G, 50), (W, 70), (O, 30), (X, 30), (O, 30), (W, 150)),
-    ring("hard_orbit", (B, 30), (G, 55), (W, 60), (O, 30, spin(45, -1)), (W, 100), (O, 30), (W, 55)),
+    ring("hard_orbit", (B, 30), (G, 55), (W, 60), (O, 30, spin(30, -1)), (W, 100), (O, 30), (W, 55)),
     ring("hard_tall_teeth", (G, 50), (W, 40), (O, 30, tall()), (W, 60), (O, 30, tall()), (W, 60), (O, 30, tall()), (W, 60)),
+    ring("hard_gatekeeper", (G, 50), (W, 20), (O, 30, swing(35, 70, 1)), (W, 80), (O, 30), (B, 40), (W, 110)),
+    crack("hard_crack", (O, 30), (W, 70), (O, 30, swing(30, 60, 1)), (W, 114)),
+    crack("hard_crack_teeth", (W, 40), (O, 30, tall()), (W, 60), (O, 30), (W, 84)),
+    crack("hard_crack_spinner", (W, 60), (O, 30, spin(20, -1)), (W, 154)),
+    gate("hard_door", 52, 25, 20, 50, (W, 100), (W, 90), (W, 93)),
+    gate("hard_heavy_door", 55, 30, 25, 50, (W, 140), (O, 30), (W, 105)),
+    gate("hard_quick_door", 50, 25, 28, 45, (W, 90), (W, 90), (W, 105)),
 ]
 
-# From here on a block beside an opening stays put, and the blocks that move
-# keep to their own stretch of wall: the way down never closes, it is the
-# landing beside it that punishes a miss.
+# From Hard on a block beside an opening stays put, and the blocks that move
+# keep to their own stretch of wall or turn slowly: the way down seldom
+# closes, it is the landing beside it that punishes a miss.
 
 VERYHARD = [
     # Openings under 50 degrees, three or four blocks, most of them moving.
-    ring("veryhard_swing", (W, 60), (O, 45, swing(60, 120)), (W, 70), (G, 50), (W, 75), (O, 30), (B, 30)),
+    ring("veryhard_swing", (W, 60), (O, 45, swing(40, 90)), (W, 70), (G, 50), (W, 75), (O, 30), (B, 30)),
     ring("veryhard_sentries", (O, 30), (G, 48), (O, 30), (W, 40), (O, 30, swing(40, 70, 1)), (W, 80), (O, 30)),
-    ring("veryhard_double_gate", (G, 46), (O, 30, swing(45, 100, 1)), (W, 60), (G, 46), (O, 30, swing(45, 100, 1)), (W, 148)),
-    ring("veryhard_grinder", (G, 50), (W, 40), (O, 30, spin(30, 1)), (W, 60), (O, 30, spin(30, 1)), (W, 60), (B, 40)),
-    gated("veryhard_lock", 50, 30, 40, ["tall", "low", "low", "tall"]),
-    gated("veryhard_drawbridge", 55, 35, 50, ["low"] * 4, door=40),
+    ring("veryhard_double_gate", (G, 46), (O, 30, swing(30, 30, 1)), (W, 60), (G, 46), (O, 30, swing(30, 100, 1)), (W, 148)),
+    ring("veryhard_grinder", (G, 50), (W, 40), (O, 30, spin(20, 1)), (W, 60), (G, 46), (O, 30, spin(20, 1)), (W, 60)),
     ring("veryhard_crumble_maze", (B, 30), (G, 46), (B, 30), (O, 30), (W, 30), (O, 30, swing(40, 90, 1)), (W, 100), (O, 30)),
-    ring("veryhard_boost_gamble", (O, 30), (X, 30), (O, 30), (W, 60), (G, 46), (O, 30, spin(45)), (W, 134)),
-    ring("veryhard_tall_sweep", (G, 48), (O, 30, tall(spin(30, -1))), (W, 80), (O, 30, tall()), (W, 60), (O, 30), (W, 82)),
-    ring("veryhard_wide_swing", (B, 30), (G, 50), (W, 40), (O, 40, swing(40, 150, -1)), (W, 90), (O, 30), (W, 80)),
+    ring("veryhard_boost_gamble", (O, 30), (X, 30), (O, 30), (W, 60), (G, 46), (O, 30, spin(30)), (W, 134)),
+    ring("veryhard_tall_sweep", (G, 48), (O, 30, tall(spin(20, -1))), (W, 80), (O, 30, tall()), (W, 60), (O, 30), (W, 82)),
+    ring("veryhard_wide_swing", (B, 30), (G, 50), (W, 40), (O, 40, swing(40, 50, 1)), (W, 90), (O, 30), (W, 80)),
     ring("veryhard_teeth", (O, 30), (G, 46), (O, 30), (W, 30), (O, 30), (W, 30), (O, 30, swing(45, 80, 1)), (W, 114)),
+    crack("veryhard_crack", (O, 30), (W, 40), (O, 30, swing(40, 80, 1)), (W, 114), (O, 30)),
+    crack("veryhard_crack_jaws", (O, 30), (W, 50), (O, 30), (W, 30), (O, 30, tall()), (W, 74)),
+    crack("veryhard_crack_mill", (O, 30), (W, 30), (O, 30, swing(45, 60, 1)), (W, 60), (O, 30, swing(45, 60, 1)), (W, 64)),
+    gate("veryhard_door", 50, 25, 22, 45, (W, 90), (W, 110), (W, 85)),
+    gate("veryhard_tall_door", 52, 30, 22, 50, (W, 100), (W, 90), (W, 88)),
+    gate("veryhard_twin_doors", 48, 25, 25, 45, (W, 70), (G, 48), (O, 25, swing(25, 45, -1)), (W, 144)),
 ]
 
 INSANE = [
@@ -171,6 +202,8 @@ INSANE = [
     ring("insane_crumble_teeth", (O, 30), (G, 44), (O, 30), (B, 30), (O, 30), (B, 30), (W, 20), (O, 30, swing(50, 90, 1)), (W, 116)),
     ring("insane_boost_jaws", (O, 30), (G, 44), (O, 30), (W, 60), (O, 25), (X, 30), (O, 25), (W, 20), (O, 30, swing(50, 50, 1)), (W, 66)),
     ring("insane_sweepers", (O, 30), (G, 46), (O, 30), (W, 30), (O, 30, swing(60, 60, 1)), (W, 60), (O, 30, swing(40, 80, 1)), (W, 104)),
+    ring("insane_crack", (O, 30), (B, 40), (G, CRACK), (B, 40), (O, 30), (W, 30), (O, 30, swing(50, 90, 1)), (W, 124)),
+    ring("insane_crack_teeth", (O, 30), (B, 40), (G, CRACK), (B, 40), (O, 30), (W, 30), (O, 30, tall()), (W, 30), (O, 30), (W, 34)),
 ]
 
 JOKER = [
@@ -178,8 +211,9 @@ JOKER = [
     ring("joker_crumble", (B, 60), (B, 60), (G, 60), (B, 60), (X, 60), (B, 60)),
     ring("joker_glass", (G, 60), *([(B, 25)] * 12)),
     ring("joker_boost_ring", (G, 60), (W, 40), (X, 30), (W, 50), (X, 30), (W, 50), (X, 30), (W, 70)),
-    ring("joker_windmill", (G, 45), (W, 45), (O, 20, spin(60, 1)), (W, 25), (G, 45), (W, 45), (O, 20, spin(60, 1)), (W, 25), (G, 45)),
-    ring("joker_big_swing", (G, 100), (O, 40, tall(swing(60, 200, 1))), (W, 220)),
+    ring("joker_windmill", (G, 45), (W, 45), (O, 20, spin(20, 1)), (W, 25), (G, 45), (W, 45), (O, 20, spin(20, 1)), (W, 25), (G, 45)),
+    ring("joker_big_swing", (G, 100), (W, 20), (O, 40, tall(swing(40, 150, 1))), (W, 200)),
+    crack("joker_glass_crack", *([(B, 30)] * 7)),
 ]
 
 TIERS = {
@@ -200,9 +234,9 @@ KINDS = ["Easy", "Normal", "Hard", "VeryHard", "Insane"]
 # The share of each kind, (Easy, Normal, Hard, VeryHard, Insane), at a few
 # levels; the levels between take the shares in between.
 MIX = [
-    (1, (6, 4, 0, 0, 0)),
-    (5, (4, 6, 0, 0, 0)),
-    (10, (3, 6, 1, 0, 0)),
+    (1, (3, 7, 0, 0, 0)),
+    (5, (3, 7, 0, 0, 0)),
+    (10, (2, 7, 1, 0, 0)),
     (20, (2, 5, 3, 0, 0)),
     (30, (1, 3, 4, 2, 0)),
     (40, (0, 2, 4, 3, 1)),
@@ -221,14 +255,14 @@ def mix(level):
 
 
 def tier_count(level, rng):
-    # About 12 to 20 tiers in the first ten levels, 20 to 35 up to level
-    # 40 and 30 to 50 beyond, with a little play either way.
+    # About 20 to 24 tiers in the first ten levels, 23 to 35 up to level
+    # 40 and 38 to 50 beyond, with a little play either way.
     if level <= 10:
-        base = 15 + (level - 1) * 5 / 9
+        base = 21 + (level - 1) * 2 / 9
     elif level <= 40:
-        base = 22 + (level - 11) * 12 / 29
+        base = 24 + (level - 11) * 10 / 29
     else:
-        base = 39 + (level - 41) * 10 / 59
+        base = 40 + (level - 41) * 8 / 59
     return int(round(base + rng.uniform(-1.5, 1.5)))
 
 
