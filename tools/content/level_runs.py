@@ -104,10 +104,14 @@ def level_paths(content_dir):
         return [lv["GyrelPath"] for lv in json.load(f)["levels"]]
 
 
-def play_all(exe, content_dir, levels, seeds, skill=1.0, jobs=None):
-    """Plays every (level, seed) pair; `levels` are 1-based numbers."""
+def play_all(exe, content_dir, levels, seeds, skill=1.0, jobs=None, budget_scale=1):
+    """Plays every (level, seed) pair; `levels` are 1-based numbers; each
+    run may take `budget_scale` times its level's frame budget."""
     paths = level_paths(content_dir)
     jobs = jobs or max(1, (os.cpu_count() or 2) - 2)
     work = [(n, s) for n in levels for s in seeds]
+    def one(ns):
+        tiers = len(paths[ns[0] - 1])
+        return play(exe, content_dir, ns[0], tiers, ns[1], skill, budget_scale * frame_budget(tiers))
     with ThreadPoolExecutor(jobs) as pool:
-        return list(pool.map(lambda ns: play(exe, content_dir, ns[0], len(paths[ns[0] - 1]), ns[1], skill), work))
+        return list(pool.map(one, work))
