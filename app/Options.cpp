@@ -135,6 +135,9 @@ ParseResult ParseOptions(int argc, char** argv) {
                  "Who closes the test ads: watch (each seen to its end; the headless default), skip (closed as "
                  "soon as allowed, no reward), none (no ad ever fills); a window's player closes them otherwise")
       ->check(CLI::IsMember({"watch", "skip", "none"}));
+  cli.add_flag("--validate-content", o.validateContent,
+               "Check the content folder (--content-dir, or the game's own) and print every fault with its file "
+               "and place; exit 0 when sound, 2 on any fault");
   std::string progressFile;
   auto* show = cli.add_option("--show-progress", progressFile,
                               "Print a save file's fields as JSON and exit (default file: your own save)")

@@ -41,6 +41,8 @@ struct Options {
   /// Who closes the ads: "watch", "skip", "none"; empty: the player in a
   /// window, "watch" headless.
   std::string ads;
+  /// Check the content folder, print its faults and exit.
+  bool validateContent = false;
   /// --show-progress was given; its file (empty: the player's own save).
   std::optional<std::string> showProgress;
 };

@@ -357,3 +357,26 @@ TEST(CommandLine, DeveloperOptionsNeverWriteThePlayersOwnSave) {
   EXPECT_LT(dev.progress.level, 7);
   EXPECT_TRUE(ReadBytes(playerSave) == saved);
 }
+
+TEST(CommandLine, ValidateContentPrintsEveryFaultThenASummaryAndExitsTwoOnAnyFault) {
+  // The game's own content, found as the game finds it.
+  const Outcome sound = Gyrel("--validate-content");
+  EXPECT_EQ(sound.code, 0) << sound.out;
+  EXPECT_EQ(std::count(sound.out.begin(), sound.out.end(), '\n'), 1) << sound.out;
+  EXPECT_NE(sound.out.find("/data\" is sound"), std::string::npos) << sound.out;
+
+  ContentCopy content;
+  content.Edit("scene.json", [](nlohmann::json& j) { j["objects"][0]["tag"] = "Lava"; });
+  content.Edit("themes.json", [](nlohmann::json& j) { j["themes"] = {j["themes"][0]}; });
+  const Outcome broken = Gyrel("--validate-content --content-dir " + content.dir());
+  EXPECT_EQ(broken.code, 2) << broken.out;
+  std::istringstream lines(broken.out);
+  std::vector<std::string> said;
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  ASSERT_EQ(said.size(), 3u) << broken.out;
+  EXPECT_EQ(said[0], content.dir() + "/scene.json: /objects/0/tag: unknown tag \"Lava\"");
+  EXPECT_EQ(said[1].rfind(content.dir() + "/themes.json: /themes: 1 theme; the game needs at least 5", 0), 0u);
+  EXPECT_EQ(said[2], "gyrel: 2 faults in the content in \"" + content.dir() + "\"");
+
+  EXPECT_NE(Gyrel("--help").out.find("--validate-content"), std::string::npos);
+}
