@@ -72,6 +72,9 @@ def ring(name, *pieces):
         at += sweep
     if at > 360:
         raise SystemExit(f"{name}: the pieces sweep {at} degrees")
+    if 0 < 360 - at < 20 and out[-1]["kind"] == "wall":
+        out[-1]["sweep"] += 360 - at  # the last wall closes the ring
+        at = 360
     if 0 < 360 - at < 20:
         raise SystemExit(f"{name}: a sliver of {360 - at} degrees is left; close the ring with a real piece")
     if at < 360:
@@ -88,7 +91,10 @@ def gate(name, gap, door, speed, swing_angle, *rest):
     """One way down with a door beside it that swings across it and back:
     the way opens and closes, and a ball that comes down on the closed door
     bounces and waits for it (in super speed it smashes what it lands on
-    and bounces all the same)."""
+    and bounces all the same). The door swings at most 36 degrees: the room
+    it leaves behind it is never more than a crack, so nobody waits there
+    for the door to come back."""
+    assert swing_angle <= CRACK, name
     return ring(name, (G, gap), (O, door, swing(speed, swing_angle, -1)), *rest)
 
 
@@ -132,7 +138,7 @@ NORMAL = [
     ring("normal_boost", (W, 90), (X, 30), (W, 80), (O, 30), (W, 70), (G, 60)),
     ring("normal_ring", (W, 70), (O, 30), (W, 70), (G, 50), (W, 65), (O, 30), (G, 45)),
     ring("normal_slow_spinner", (G, 60), (W, 90), (O, 30, spin(20, 1)), (W, 180)),
-    ring("normal_gate", (G, 55), (W, 30), (O, 30, swing(25, 60, 1)), (W, 110), (B, 40), (W, 95)),
+    ring("normal_post", (G, 55), (W, 60), (O, 30), (W, 80), (B, 40), (W, 95)),
     ring("normal_twin_gaps", (G, 50), (W, 100), (O, 30), (W, 40), (G, 50), (W, 90)),
     ring("normal_sway", (G, 55), (W, 70), (O, 30, swing(20, 40)), (W, 70), (G, 55), (W, 80)),
     crack("normal_crack", (W, 120), (O, 30), (W, 94)),
@@ -140,34 +146,37 @@ NORMAL = [
     crack("normal_crack_spike", (W, 60), (O, 30), (W, 60), (O, 30), (W, 64)),
     crack("normal_crack_boost", (W, 100), (X, 30), (W, 114)),
     crack("normal_crack_wide_glass", (B, 40), (W, 80), (O, 30), (W, 94)),
-    crack("normal_crack_sway", (W, 50), (O, 30, swing(25, 60, 1)), (W, 164)),
-    gate("normal_door", 55, 25, 20, 50, (W, 90), (W, 95), (W, 95)),
-    gate("normal_slow_door", 60, 25, 20, 55, (W, 140), (W, 135)),
-    gate("normal_glass_door", 55, 25, 22, 50, (W, 100), (O, 30), (W, 150)),
-    gate("normal_wide_door", 65, 30, 20, 60, (W, 130), (W, 135)),
-    gate("normal_narrow_door", 50, 25, 20, 45, (W, 100), (W, 90), (W, 95)),
-    gate("normal_long_door", 55, 35, 20, 45, (W, 90), (W, 90), (W, 90)),
+    crack("normal_crack_post", (W, 80), (O, 30, tall()), (W, 134)),
+    gate("normal_door", 55, 20, 16, 36, (W, 90), (W, 95), (W, 90)),
+    gate("normal_slow_door", 56, 20, 16, 36, (W, 140), (W, 134)),
+    gate("normal_glass_door", 54, 20, 16, 36, (W, 100), (O, 30), (W, 146)),
+    gate("normal_wide_door", 60, 20, 16, 36, (W, 130), (W, 140)),
+    gate("normal_narrow_door", 50, 20, 16, 36, (W, 100), (W, 90), (W, 90)),
+    gate("normal_long_door", 55, 20, 16, 36, (W, 90), (W, 90), (W, 85)),
 ]
 
 HARD = [
     # Openings of about 50 degrees, two or three blocks, turning and swinging.
     ring("hard_spinner", (W, 60), (O, 30, spin(20)), (W, 85), (G, 50), (W, 105), (O, 30)),
     ring("hard_narrow", (O, 30), (W, 80), (O, 30), (W, 60), (G, 45), (W, 85), (O, 30)),
-    ring("hard_twin_spinners", (G, 50), (O, 25, spin(20)), (W, 100), (G, 50), (O, 25, spin(25)), (W, 110)),
+    ring("hard_twin_gaps", (G, 50), (O, 25, spin(20)), (W, 100), (G, 50), (O, 25), (W, 110)),
     ring("hard_pendulum", (G, 50), (W, 50), (O, 30), (W, 20), (O, 30, swing(30, 70, 1)), (W, 100), (O, 30), (W, 50)),
     ring("hard_crumble_field", (G, 48), (B, 30), (O, 30), (B, 30), (W, 50), (B, 30), (O, 30), (B, 30), (W, 82)),
     ring("hard_boost_trap", (G, 50), (W, 70), (O, 30), (X, 30), (O, 30), (W, 150)),
     ring("hard_orbit", (B, 30), (G, 55), (W, 60), (O, 30, spin(30, -1)), (W, 100), (O, 30), (W, 55)),
     ring("hard_tall_teeth", (G, 50), (W, 40), (O, 30, tall()), (W, 60), (O, 30, tall()), (W, 60), (O, 30, tall()), (W, 60)),
-    ring("hard_gatekeeper", (G, 50), (W, 20), (O, 30, swing(35, 70, 1)), (W, 80), (O, 30), (B, 40), (W, 110)),
-    crack("hard_crack", (O, 30), (W, 70), (O, 30, swing(30, 60, 1)), (W, 114)),
+    ring("hard_gatekeeper", (G, 50), (W, 50), (O, 30, tall()), (W, 50), (O, 30), (B, 40), (W, 110)),
+    crack("hard_crack", (O, 30), (W, 70), (O, 30, tall()), (W, 114)),
     crack("hard_crack_teeth", (W, 40), (O, 30, tall()), (W, 60), (O, 30), (W, 84)),
-    crack("hard_crack_spinner", (W, 60), (O, 30, spin(20, -1)), (W, 154)),
-    gate("hard_door", 52, 25, 20, 50, (W, 100), (W, 90), (W, 93)),
-    gate("hard_heavy_door", 55, 30, 25, 50, (W, 140), (O, 30), (W, 105)),
-    gate("hard_quick_door", 50, 25, 28, 45, (W, 90), (W, 90), (W, 105)),
+    crack("hard_crack_posts", (W, 60), (O, 30), (W, 60), (O, 30), (W, 64)),
+    gate("hard_heavy_door", 55, 20, 16, 36, (W, 140), (O, 30), (W, 100)),
+    gate("hard_quick_door", 50, 20, 16, 36, (W, 90), (W, 90), (W, 105)),
 ]
 
+# Each moving block costs a little every frame wherever it is in the tower,
+# so the kinds that fill the long towers keep their movers to the doors
+# and a few that turn or swing.
+#
 # From Hard on a block beside an opening stays put, and the blocks that move
 # keep to their own stretch of wall or turn slowly: the way down seldom
 # closes, it is the landing beside it that punishes a miss.
@@ -181,14 +190,14 @@ VERYHARD = [
     ring("veryhard_crumble_maze", (B, 30), (G, 46), (B, 30), (O, 30), (W, 30), (O, 30, swing(40, 90, 1)), (W, 100), (O, 30)),
     ring("veryhard_boost_gamble", (O, 30), (X, 30), (O, 30), (W, 60), (G, 46), (O, 30, spin(30)), (W, 134)),
     ring("veryhard_tall_sweep", (G, 48), (O, 30, tall(spin(20, -1))), (W, 80), (O, 30, tall()), (W, 60), (O, 30), (W, 82)),
-    ring("veryhard_wide_swing", (B, 30), (G, 50), (W, 40), (O, 40, swing(40, 50, 1)), (W, 90), (O, 30), (W, 80)),
+    ring("veryhard_wide_swing", (B, 30), (G, 50), (W, 40), (O, 40, swing(25, 50, 1)), (W, 90), (O, 30), (W, 80)),
     ring("veryhard_teeth", (O, 30), (G, 46), (O, 30), (W, 30), (O, 30), (W, 30), (O, 30, swing(45, 80, 1)), (W, 114)),
     crack("veryhard_crack", (O, 30), (W, 40), (O, 30, swing(40, 80, 1)), (W, 114), (O, 30)),
     crack("veryhard_crack_jaws", (O, 30), (W, 50), (O, 30), (W, 30), (O, 30, tall()), (W, 74)),
     crack("veryhard_crack_mill", (O, 30), (W, 30), (O, 30, swing(45, 60, 1)), (W, 60), (O, 30, swing(45, 60, 1)), (W, 64)),
-    gate("veryhard_door", 50, 25, 22, 45, (W, 90), (W, 110), (W, 85)),
-    gate("veryhard_tall_door", 52, 30, 22, 50, (W, 100), (W, 90), (W, 88)),
-    gate("veryhard_twin_doors", 48, 25, 25, 45, (W, 70), (G, 48), (O, 25, swing(25, 45, -1)), (W, 144)),
+    gate("veryhard_door", 50, 20, 16, 36, (W, 90), (W, 110), (W, 85)),
+    gate("veryhard_tall_door", 52, 20, 16, 36, (W, 100), (W, 90), (W, 88)),
+    gate("veryhard_narrow_door", 46, 20, 14, 36, (W, 80), (O, 30), (W, 100), (W, 84)),
 ]
 
 INSANE = [
@@ -211,7 +220,7 @@ JOKER = [
     ring("joker_crumble", (B, 60), (B, 60), (G, 60), (B, 60), (X, 60), (B, 60)),
     ring("joker_glass", (G, 60), *([(B, 25)] * 12)),
     ring("joker_boost_ring", (G, 60), (W, 40), (X, 30), (W, 50), (X, 30), (W, 50), (X, 30), (W, 70)),
-    ring("joker_windmill", (G, 45), (W, 45), (O, 20, spin(20, 1)), (W, 25), (G, 45), (W, 45), (O, 20, spin(20, 1)), (W, 25), (G, 45)),
+    ring("joker_windmill", (G, 45), (W, 45), (O, 20, spin(20, 1)), (W, 25), (G, 45), (W, 45), (O, 20), (W, 25), (G, 45)),
     ring("joker_big_swing", (G, 100), (W, 20), (O, 40, tall(swing(40, 150, 1))), (W, 200)),
     crack("joker_glass_crack", *([(B, 30)] * 7)),
 ]
@@ -255,10 +264,10 @@ def mix(level):
 
 
 def tier_count(level, rng):
-    # About 20 to 24 tiers in the first ten levels, 23 to 35 up to level
+    # About 21 to 25 tiers in the first ten levels, 23 to 35 up to level
     # 40 and 38 to 50 beyond, with a little play either way.
     if level <= 10:
-        base = 21 + (level - 1) * 2 / 9
+        base = 22 + (level - 1) * 2 / 9
     elif level <= 40:
         base = 24 + (level - 11) * 10 / 29
     else:
