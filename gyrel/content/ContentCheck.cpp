@@ -169,18 +169,20 @@ const json* ReferencedComponent(const json& scene, const json* owner, const char
 
 // What the checks of tiers and spacing need to know of the ball.
 struct BallMeasures {
-  float radius;
+  /// False when the ball could not be measured.
+  bool known = false;
+  float radius = 0;
   /// How high a bounce lifts the ball's centre above where it rests on a tier.
-  float bounceRise;
+  float bounceRise = 0;
 };
 
 // Nothing when the scene has no ball or its collider or body cannot be found
 // (a fault listed on its own): the checks that need the ball then wait.
-std::optional<BallMeasures> MeasureBall(const json& scene) {
+BallMeasures MeasureBall(const json& scene) {
   const FoundComponent ball = FindSceneComponent(scene, BallController::kTypeName);
   const json* collider = ReferencedComponent(scene, ball.def, "_collider", "SphereCollider");
   const json* rigidbody = ReferencedComponent(scene, ball.def, "_rigidbody", "Rigidbody");
-  if (!collider || !rigidbody) return std::nullopt;
+  if (!collider || !rigidbody) return {};
   const BallController defaults;
   const engine::SphereCollider sphere;
   const engine::Rigidbody body;
@@ -193,7 +195,7 @@ std::optional<BallMeasures> MeasureBall(const json& scene) {
       limits && limits->is_array() && !limits->empty() && (*limits)[0].is_number()) {
     speed = std::min(speed, (*limits)[0].get<float>());
   }
-  return BallMeasures{radius, speed * speed / (2 * kGravity)};
+  return BallMeasures{true, radius, speed * speed / (2 * kGravity)};
 }
 
 // --- [levels] -------------------------------------------------------------------
@@ -257,13 +259,13 @@ double WidestOpening(std::vector<Arc> solid) {
   return std::max(widest, 360 - reach + spans.front().first);
 }
 
-// A tier's pieces: known kinds, and an opening the ball fits through where it
-// falls. The ball falls 0.47 from the tower's axis; every gap runs the whole
+// A tier's pieces: known kinds, motions only on obstacles and of known
+// types, and an opening the ball fits through where it falls. The ball falls 0.47 from the tower's axis; every gap runs the whole
 // width of the ring, so what matters is that the widest open arc, between
 // two radial edges, leaves the ball's width clear at that distance. (A
 // moving obstacle's arc is checked where it is authored.)
 void CheckTierPieces(const std::string& file, const json& tier, const std::string& place, double ballWidthDegrees,
-                     ContentFaults& faults) {
+                     const engine::ComponentRegistry& registry, ContentFaults& faults) {
   if (!tier.is_object()) {
     faults.Add(file, place, "expected a tier definition");
     return;
@@ -284,11 +286,23 @@ void CheckTierPieces(const std::string& file, const json& tier, const std::strin
     const json* kind = Member(p, "kind");
     const std::optional<PieceKind> parsed =
         kind && kind->is_string() ? PieceKindFromName(kind->get<std::string>()) : std::nullopt;
+    // An unknown kind counts as solid: it is no opening.
+    const PieceKind pieceKind = parsed.value_or(PieceKind::Wall);
     if (!parsed) {
       faults.Add(file, engine::ContentPlace(at, "kind"),
                  label + ": unknown piece kind " +
                      engine::QuoteForMessage(kind && kind->is_string() ? kind->get<std::string>() : std::string()) +
                      " (wall, breakable, obstacle, boost or gap)");
+    }
+    if (const json* motion = Member(p, "motion")) {
+      const json* type = Member(*motion, "type");
+      if (pieceKind != PieceKind::Obstacle) {
+        faults.Add(file, engine::ContentPlace(at, "motion"), label + ": only obstacles move");
+      } else if (!type || !type->is_string() || !registry.Knows(type->get<std::string>())) {
+        faults.Add(file, engine::ContentPlace(engine::ContentPlace(at, "motion"), "type"),
+                   label + ": unknown motion " +
+                       engine::QuoteForMessage(type && type->is_string() ? type->get<std::string>() : std::string()));
+      }
     }
     const json* from = Member(p, "from");
     const json* sweep = Member(p, "sweep");
@@ -296,7 +310,7 @@ void CheckTierPieces(const std::string& file, const json& tier, const std::strin
       readable = false;  // the load names the missing number
       continue;
     }
-    if (parsed != PieceKind::Gap) solid.push_back({from->get<double>(), sweep->get<double>()});
+    if (pieceKind != PieceKind::Gap) solid.push_back({from->get<double>(), sweep->get<double>()});
   }
   if (!readable) return;
   const double widest = WidestOpening(solid);
@@ -310,11 +324,11 @@ void CheckTierPieces(const std::string& file, const json& tier, const std::strin
   }
 }
 
-void CheckTiers(const std::string& file, const json& doc, const std::optional<BallMeasures>& ball,
-                ContentFaults& faults) {
+void CheckTiers(const std::string& file, const json& doc, const BallMeasures& ball,
+                const engine::ComponentRegistry& registry, ContentFaults& faults) {
   // Seen from the axis, the ball covers this arc where it falls (an unknown ball: any opening will do).
   const double reach = -BallController::kStartPosition.x;
-  const double radius = ball ? ball->radius : 0;
+  const double radius = ball.known ? ball.radius : 0;
   const double ballWidth = radius >= reach ? 360.0 : 2 * std::asin(radius / reach) * 180.0 / 3.14159265358979323846;
   for (const char* kind : kTierKinds) {
     const std::string at = std::string("/") + kind;
@@ -330,7 +344,7 @@ void CheckTiers(const std::string& file, const json& doc, const std::optional<Ba
       continue;
     }
     for (size_t i = 0; i < list->size(); ++i)
-      CheckTierPieces(file, (*list)[i], engine::ContentPlace(at, i), ballWidth, faults);
+      CheckTierPieces(file, (*list)[i], engine::ContentPlace(at, i), ballWidth, registry, faults);
   }
 }
 
@@ -341,7 +355,7 @@ void CheckTiers(const std::string& file, const json& doc, const std::optional<Ba
 // point, over a fresh start tier 1 below it, and bounces there. The ball,
 // its bounce and the fresh tier must all stay under the tier above, the one
 // the ball had already passed.
-void CheckSpacing(const ContentFiles& c, const std::optional<BallMeasures>& measured, ContentFaults& faults) {
+void CheckSpacing(const ContentFiles& c, const BallMeasures& ball, ContentFaults& faults) {
   const std::string tiersFile = c.Path("tiers.json");
   const TierShape shape;
   const float spacing = NumberOr(&c.tiers, "spacing", shape.spacing);
@@ -357,8 +371,7 @@ void CheckSpacing(const ContentFiles& c, const std::optional<BallMeasures>& meas
                      Length(spacing));
     }
   }
-  if (!measured) return;
-  const BallMeasures& ball = *measured;
+  if (!ball.known) return;
   // Heights above the surface of the tier the ball died on.
   const double death = shape.obstacleRise + ball.radius;
   const double revived = death + BallController::kReviveHeight;
@@ -477,13 +490,13 @@ std::vector<ContentFault> CheckContentFolder(const std::string& dir, engine::Fil
   const bool skins = c.Read(files, "skins.json", c.skins, faults);
   const bool themes = c.Read(files, "themes.json", c.themes, faults);
 
-  if (levels) CheckLevels(c.Path("levels.json"), c.levels, faults);
-  const std::optional<BallMeasures> ball = scene ? MeasureBall(c.scene) : std::nullopt;
-  if (tiers) CheckTiers(c.Path("tiers.json"), c.tiers, ball, faults);
-  if (tiers && scene) CheckSpacing(c, ball, faults);
-
   engine::ComponentRegistry registry;
   RegisterGameComponents(registry);
+  if (levels) CheckLevels(c.Path("levels.json"), c.levels, faults);
+  const BallMeasures ball = scene ? MeasureBall(c.scene) : BallMeasures{};
+  if (tiers) CheckTiers(c.Path("tiers.json"), c.tiers, ball, registry, faults);
+  if (tiers && scene) CheckSpacing(c, ball, faults);
+
   std::set<std::string> templateNames;
   if (const json* list = templates ? Member(c.templates, "templates") : nullptr; list && list->is_object()) {
     for (auto it = list->begin(); it != list->end(); ++it) templateNames.insert(it.key());

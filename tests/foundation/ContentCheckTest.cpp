@@ -121,6 +121,15 @@ const std::vector<Case>& Cases() {
          c.Edit("tiers.json", [](json& j) { j["Easy"][0]["pieces"][1]["kind"] = "lava"; });
          return std::string("tiers.json: /Easy/0/pieces/1/kind: tier ");
        }},
+      {"a motion no obstacle knows",
+       [](const ContentCopy& c) {
+         c.Edit("tiers.json", [](json& j) {
+           j["Hard"][1]["name"] = "hard_wobble";
+           j["Hard"][1]["pieces"] = {Piece("wall", 0, 180), Piece("gap", 180, 60), Piece("obstacle", 240, 120)};
+           j["Hard"][1]["pieces"][2]["motion"] = {{"type", "Wobbling"}};
+         });
+         return std::string("tiers.json: /Hard/1/pieces/2/motion/type: tier \"hard_wobble\": unknown motion \"Wobbling\"");
+       }},
       {"a spacing that puts a revive on a tier",
        [](const ContentCopy& c) {
          c.Edit("tiers.json", [](json& j) { j["spacing"] = 3.2; });
