@@ -18,6 +18,7 @@
 #include "app/Options.h"
 #include "app/ScratchSaveFolder.h"
 #include "app/ShowProgress.h"
+#include "app/ValidateContent.h"
 #include "app/StopSignals.h"
 #include "app/WindowRun.h"
 #include "engine/app/Application.h"
@@ -96,6 +97,10 @@ std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
   run.o = std::move(parsed.options);
   const Options& o = run.o;
   spdlog::set_pattern("[%l] %v");
+  // A content check reads the content folder only: no save, no trace, no game.
+  if (o.validateContent) {
+    return ValidateContent(o.contentDir.empty() ? DefaultContentDir(argv[0]) : o.contentDir, std::cout);
+  }
 
   // A bad script is refused before the save folder is made or touched.
   if (!o.inputPath.empty()) {
@@ -232,7 +237,7 @@ void RunFrames(Run& run) {
   const Options& o = run.o;
   AllowCleanStop();
   std::optional<Autoplay> bot;
-  if (o.autoplay) bot.emplace(*run.session);
+  if (o.autoplay) bot.emplace(*run.session, o.autoplaySkill, o.seed);
   const bool paced = !o.headless && !run.window;
   auto next = std::chrono::steady_clock::now();
   for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
