@@ -11,6 +11,7 @@
 #include "app/GameSession.h"
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "engine/core/LoadingLaunch.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Scene.h"
 #include "engine/io/PosixFileSystem.h"
@@ -107,7 +108,7 @@ std::unique_ptr<WindowRun> WindowRun::Open(WindowRunSettings settings, std::stri
   auto impl = std::make_unique<Impl>();
   // The HUD's font is found and rasterised while the window and its context
   // open (both take tens of milliseconds before the first frame can show).
-  std::future<engine::FontAtlas> font = std::async(std::launch::async | std::launch::deferred,
+  std::future<engine::FontAtlas> font = std::async(engine::kLoadingLaunch,
                                                    &engine::HudRenderer::LoadFont);
   engine::WindowSettings ws;
   ws.width = settings.width;
