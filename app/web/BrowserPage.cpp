@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include "app/GameSession.h"
+#include "engine/app/Trace.h"
 
 namespace gyrel::app::BrowserPage {
 
@@ -19,6 +20,7 @@ void OneFrame() {
     emscripten_cancel_main_loop();
     return;
   }
+  engine::Trace::Get().Flush();
   // The page hears of each frame shown (its loading text goes with the first).
   EM_ASM({ if (Module.onFrame) Module.onFrame($0); }, ++shown);
 }
