@@ -187,6 +187,10 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
     int w = 0, h = 0;
     m.window->DrawableSize(w, h);
     input.SetScreenSize(w, h);
+#ifdef __EMSCRIPTEN__
+    // A phone's screen turns the tower per screen width as the desktop window does.
+    if (w > 0) input.SetDragScale(static_cast<float>(m.settings.width) / static_cast<float>(w));
+#endif
     m.events.FeedTo(input);
     if (feed) feed(input);
   });

@@ -66,7 +66,7 @@ async function waitTrace(page, pred, timeoutMs, after = 0) {
   for (;;) {
     const found = (await trace(page)).slice(after).find(pred);
     if (found || Date.now() > end) return found || null;
-    await page.waitForTimeout(250);
+    await page.waitForTimeout(100);
   }
 }
 
@@ -125,11 +125,16 @@ async function openingAngle(page, png, y0, y1) {
       }
     }
     if (x1 - x0 < w / 4) return null;
-    const cx = (x0 + x1) / 2, rx = (x1 - x0) / 2;
-    const cy = (t0 + t1) / 2, ry = (t1 - t0) / 2;
+    // The tower's axis stands at the screen's middle; the tier's near rim
+    // (under the ball, always whole) and its widest reach (one side of which
+    // is always whole) fix the ellipse whatever the opening takes away. The
+    // camera sees the tier at a fixed tilt: height 0.70 of the width, its
+    // edge 0.09 of the radius thick.
+    const cx = w / 2, rx = Math.max(cx - x0, x1 - cx);
+    const ry = 0.70 * rx, cy = t1 - 0.09 * rx - ry;
     let sx = 0, sy = 0, n = 0;
-    for (let y = t0; y <= t1; y += 2) {
-      for (let x = x0; x <= x1; x += 2) {
+    for (let y = Math.max(0, Math.round(cy - ry)); y <= t1; y += 2) {
+      for (let x = Math.round(cx - rx); x <= cx + rx; x += 2) {
         const u = (x - cx) / rx, v = (y - cy) / ry, r = Math.hypot(u, v);
         if (r > 0.92 || r < 0.4 || !sky(at(x, y))) continue;
         sx += u / r; sy += v / r; n++;
@@ -207,22 +212,25 @@ async function main() {
     // angle, y down, falls) and back for a drag to the left.
     const band = [Math.round(844 * 3 * 0.24), Math.round(844 * 3 * 0.57)];
     const turn = (from, to) => (from === null || to === null ? null : ((to - from + 540) % 360) - 180);
+    // The first touch starts the run (a tap turns nothing).
+    await tap(cdp, 195, 600);
+    await page.waitForTimeout(300);
     let a = await shot(page, 'before-drag');
-    await drag(cdp, page, 150, 600, 30, 300);
+    await drag(cdp, page, 140, 600, 70, 600);
     await page.waitForTimeout(150);
     let b = await shot(page, 'after-drag-right');
     const right = turn(await openingAngle(page, a, ...band), await openingAngle(page, b, ...band));
-    check(right !== null && right < -3, 'a drag to the right turns the tower\'s near side to the right',
+    check(right !== null && right < -5, 'a drag to the right turns the tower\'s near side to the right',
       `the opening turned ${right === null ? 'out of sight' : right.toFixed(1) + ' degrees'}`);
     const after = await page.evaluate(() => window.gyrelAudioContexts.map((c) => c.state));
     check(after.length > 0 && after.every((s) => s === 'running'), 'the audio context runs after the first touch',
       `${before.join(',')} before, ${after.join(',')} after`);
     a = b;
-    await drag(cdp, page, 240, 600, -30, 300);
+    await drag(cdp, page, 250, 600, -70, 600);
     await page.waitForTimeout(150);
     b = await shot(page, 'after-drag-left');
     const left = turn(await openingAngle(page, a, ...band), await openingAngle(page, b, ...band));
-    check(left !== null && left > 3, 'a drag to the left turns it to the left',
+    check(left !== null && left > 5, 'a drag to the left turns it to the left',
       `the opening turned ${left === null ? 'out of sight' : left.toFixed(1) + ' degrees'}`);
 
     // The hidden tab pauses the run and silences it; back, the pause screen shows.
@@ -278,7 +286,6 @@ async function main() {
     // A level takes a few seconds a tier; longer levels get longer.
     const end = await waitTrace(run.page, (e) => e.event === 'level_end', 30000 + tiers * 6000);
     check(!!end, 'the autopilot reaches the level\'s end', end ? `level ${end.levelNo}, score ${end.score}` : `${tiers} tiers`);
-    await run.page.waitForTimeout(1500);
     await shot(run.page, 'level-end');
     const saved = await waitTrace(run.page, (e) => e.event === 'progress_saved' && e.level > startLevel, 20000);
     check(!!saved, 'the completed level is saved', saved ? `level ${saved.level}` : '');
