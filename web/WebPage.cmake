@@ -27,4 +27,12 @@ foreach(f ${GYREL_WEB_PAGE})
     DEPENDS ${GYREL_ROOT}/web/${f})
   list(APPEND page_outputs ${GYREL_WEB_OUT}/${f})
 endforeach()
+# The game's own pages (the privacy page), opened in a new tab from the page's copy.
+file(GLOB GYREL_WEB_OWN_PAGES CONFIGURE_DEPENDS ${GYREL_ROOT}/data/*.htm)
+foreach(f ${GYREL_WEB_OWN_PAGES})
+  get_filename_component(name ${f} NAME)
+  add_custom_command(OUTPUT ${GYREL_WEB_OUT}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${GYREL_WEB_OUT}/${name} DEPENDS ${f})
+  list(APPEND page_outputs ${GYREL_WEB_OUT}/${name})
+endforeach()
 add_custom_target(gyrel_web ALL DEPENDS gyrel ${page_outputs})

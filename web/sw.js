@@ -5,7 +5,7 @@
 const BUILD = 'dev';
 const CACHE = 'gyrel-' + BUILD;
 const FILES = ['./', 'index.html', 'gyrel.js', 'gyrel.wasm', 'gyrel.data', 'manifest.webmanifest',
-               'icons/icon-192.png', 'icons/icon-512.png'];
+               'icons/icon-192.png', 'icons/icon-512.png', 'privacy_policy.htm'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));

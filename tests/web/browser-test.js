@@ -26,7 +26,7 @@ function check(ok, what, detail) {
 }
 
 // The build folder on 127.0.0.1, as a plain static server sends it.
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 function serve(dir) {
   const server = http.createServer((req, res) => {
@@ -263,6 +263,15 @@ async function main() {
     await tap(cdp, 352, 38);
     const unmute = await waitTrace(page, (e) => e.event === 'progress_saved' && e.soundOn === true, 4000, mark);
     check(!!unmute, 'a second tap turns the sound back on');
+    // The privacy control opens the game's privacy page in a new tab.
+    const opened = context.waitForEvent('page', { timeout: 8000 }).catch(() => null);
+    await tap(cdp, 352, 219);
+    const tab = await opened;
+    if (tab) await tab.waitForLoadState().catch(() => {});
+    const privacy = tab ? await tab.evaluate(() => ({ url: location.pathname, text: document.body.innerText.slice(0, 60) }))
+      .catch((e) => ({ url: tab.url(), text: '', error: e.message })) : null;
+    check(!!privacy && privacy.url.endsWith('/privacy_policy.htm') && privacy.text.length > 10,
+      'the privacy control opens the privacy page in a new tab', privacy ? JSON.stringify(privacy) : 'no new tab');
     await context.close();
 
     // --- The autopilot plays a level to its end; a reload keeps it ---
@@ -289,7 +298,9 @@ async function main() {
     await shot(run.page, 'level-end');
     const saved = await waitTrace(run.page, (e) => e.event === 'progress_saved' && e.level > startLevel, 20000);
     check(!!saved, 'the completed level is saved', saved ? `level ${saved.level}` : '');
-    const persisted = await run.page.waitForFunction(() => Module.savesPersisted >= 1, null, { timeout: 10000 }).then(() => true, () => false);
+    // The save was handed to the browser's storage in the frame that wrote it.
+    const persisted = await run.page.waitForFunction(() => Module.savesPersisted >= 1 && !Module.savesInFlight(),
+      null, { timeout: 10000 }).then(() => true, () => false);
     check(persisted, 'the save reached the browser\'s storage');
     await run.page.goto(base + 'index.html?trace=1&nosw=1');
     const loaded = await waitTrace(run.page, (e) => e.event === 'progress_loaded', 60000);

@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include "engine/app/Application.h"
@@ -67,7 +70,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   w->_vsync = SDL_GL_SetSwapInterval(1) == 0;
 #endif
   if (!w->_vsync) spdlog::info("[window] no vsync here ({}); the game paces itself", SDL_GetError());
+#ifdef __EMSCRIPTEN__
+  // The page opens addresses in a new tab, the game's own pages (in its
+  // content folder) from the page's copies beside it.
+  Application::SetHooks({[](const std::string& url) {
+    return EM_ASM_INT({ return Module.openUrl ? Module.openUrl(UTF8ToString($0)) : 0; }, url.c_str()) != 0;
+  }});
+#else
   Application::SetHooks({[](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }});
+#endif
   return w;
 }
 
