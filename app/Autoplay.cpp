@@ -29,7 +29,8 @@ constexpr float kMaxPixelsPerFrame = 60;
 constexpr float kTurnStep = 2;
 }  // namespace
 
-Autoplay::Autoplay(GameSession& session) : _session(session) {}
+Autoplay::Autoplay(GameSession& session, float skill, std::optional<uint32_t> seed)
+    : _session(session), _hand(skill, seed) {}
 
 int Autoplay::RateSpot(const Vector3& from) const {
   engine::PhysicsWorld& world = _session.physics();
@@ -124,6 +125,7 @@ void Autoplay::Feed(engine::Input& input) {
   }
 
   if (!_ball->IsGamePlaying()) {
+    _hand.Forget();
     if (_held) {
       input.PointerRelease({_x, 480, 0});
       _held = false;
@@ -156,13 +158,22 @@ void Autoplay::Feed(engine::Input& input) {
   const float y = _ball->transform().position().y;
   const float m = _game->_gyrelMargin;
   const float nearestTop = -std::round(-y / m) * m;
-  if (y - 0.16f < nearestTop + 0.02f && y + 0.16f > nearestTop - 0.2f) return;
-  const float yaw = ChooseTurn();
-  if (yaw == 0) return;
-  // A drag of dx pixels turns the tower by −dx × 0.395 degrees.
-  float dx = -yaw / kDegreesPerPixel;
+  AutoplayTurn decided;
+  decided.draggedAt = _dragged;
+  if (!(y - 0.16f < nearestTop + 0.02f && y + 0.16f > nearestTop - 0.2f)) {
+    const float yaw = ChooseTurn();
+    decided.turning = yaw != 0;
+    // A drag of dx pixels turns the tower by −dx × 0.395 degrees.
+    if (decided.turning) decided.pixels = -(yaw + _hand.AimError(true)) / kDegreesPerPixel;
+  }
+  if (!decided.turning) _hand.AimError(false);
+  const AutoplayTurn turn = _hand.Carry(decided);
+  if (!turn.turning) return;
+  // A turn decided a while ago drags only what is left of it.
+  float dx = turn.pixels - static_cast<float>(_dragged - turn.draggedAt);
   dx = std::clamp(dx, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
   _x += dx;
+  _dragged += dx;
   input.PointerMove({_x, 480, 0});
 }
 

@@ -7,6 +7,10 @@
 // tap goes down on the middle of the control one frame and up the next, so
 // it reaches the button through the UI as a player's thumb does.
 
+#include <cstdint>
+#include <optional>
+
+#include "app/AutoplayHand.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -25,7 +29,8 @@ class GameSession;
 /// The autoplay bot.
 class Autoplay {
  public:
-  explicit Autoplay(GameSession& session);
+  /// `skill` above 0 up to 1 (1: its best); `seed` the run's seed, for its own errors.
+  explicit Autoplay(GameSession& session, float skill = 1, std::optional<uint32_t> seed = std::nullopt);
   /// Decides this frame's input; call before the frame runs.
   void Feed(engine::Input& input);
 
@@ -37,10 +42,13 @@ class Autoplay {
   float ChooseTurn() const;
 
   GameSession& _session;
+  AutoplayHand _hand;
   GameController* _game = nullptr;
   BallController* _ball = nullptr;
   bool _held = false;
   float _x = 0;
+  // How far the thumb has dragged in all, in pixels: a late turn drags only what is left of it.
+  double _dragged = 0;
   int _waitFrames = 0;
   const engine::Object* _waitingFor = nullptr;
   // A tap under way: where the thumb went down, to lift it there next frame.

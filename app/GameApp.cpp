@@ -18,6 +18,7 @@
 #include "app/Options.h"
 #include "app/ScratchSaveFolder.h"
 #include "app/ShowProgress.h"
+#include "app/ValidateContent.h"
 #include "app/StopSignals.h"
 #include "app/WindowRun.h"
 #ifdef __EMSCRIPTEN__
@@ -102,6 +103,10 @@ std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
   run.o = std::move(parsed.options);
   const Options& o = run.o;
   spdlog::set_pattern("[%l] %v");
+  // A content check reads the content folder only: no save, no trace, no game.
+  if (o.validateContent) {
+    return ValidateContent(o.contentDir.empty() ? DefaultContentDir(argv[0]) : o.contentDir, std::cout);
+  }
 
   // A bad script is refused before the save folder is made or touched.
   if (!o.inputPath.empty()) {
@@ -258,7 +263,7 @@ bool PlayFrame(Run& run) {
 void RunFrames(Run& run) {
   const Options& o = run.o;
   AllowCleanStop();
-  if (o.autoplay) run.bot.emplace(*run.session);
+  if (o.autoplay) run.bot.emplace(*run.session, o.autoplaySkill, o.seed);
   const bool paced = !o.headless && !run.window;
   auto next = std::chrono::steady_clock::now();
   while (PlayFrame(run)) {
@@ -306,7 +311,7 @@ int Main(int argc, char** argv) {
   try {
     if (std::optional<int> exitCode = StartSession(*run)) return *exitCode;
 #ifdef __EMSCRIPTEN__
-    if (run->o.autoplay) run->bot.emplace(*run->session);
+    if (run->o.autoplay) run->bot.emplace(*run->session, run->o.autoplaySkill, run->o.seed);
     BrowserPage::Attach(*run->session);
     Run* page = run.release();
     BrowserPage::PlayFrames([page] {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/QuoteText.h"
 #include "engine/core/ReadNumber.h"
@@ -58,6 +59,17 @@ std::string LookUp(const std::string& path, struct stat& info) {
   return QuotedValue(path) + " cannot be used: " + Reason(error);
 }
 
+/// The whole of `text` as a finite decimal number; nothing when it is not one
+/// (from_chars reads "nan" and "inf" too, which no option takes).
+std::optional<double> FiniteDecimal(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = engine::ReadDouble(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string QuotedValue(std::string_view text) { return engine::QuoteForMessage(text); }
@@ -73,15 +85,14 @@ std::string CheckWholeNumber(std::string_view text, long long min, long long max
 }
 
 std::string CheckDecimal(std::string_view text, double min, double max, std::string_view what) {
-  double value = 0;
-  const auto [end, ec] = engine::ReadDouble(text.data(), text.data() + text.size(), value);
-  // from_chars reads "nan" and "inf" too; neither is a length of time.
-  if (ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value) &&
-      value >= min && value <= max) {
-    return {};
-  }
+  if (const auto value = FiniteDecimal(text); value && *value >= min && *value <= max) return {};
   return QuotedValue(text) + " is not a number of " + std::string(what) + " from " + Number(min) + " to " +
          Number(max);
+}
+
+std::string CheckShareOfOne(std::string_view text, std::string_view noun) {
+  if (const auto value = FiniteDecimal(text); value && *value > 0 && *value <= 1) return {};
+  return QuotedValue(text) + " is not " + std::string(noun) + " above 0 and at most 1";
 }
 
 std::string CheckFileToWrite(const std::string& path) {

@@ -23,6 +23,9 @@ std::string CheckWholeNumber(std::string_view text, long long min, long long max
 /// A finite decimal number from `min` to `max`; `what` names its unit ("seconds").
 std::string CheckDecimal(std::string_view text, double min, double max, std::string_view what);
 
+/// A finite decimal number above 0 and at most 1; `noun` says what it is ("a skill").
+std::string CheckShareOfOne(std::string_view text, std::string_view noun);
+
 /// A file the game may create or replace: not empty, not a folder, in a folder
 /// that exists, and not a kernel file (under /proc or /sys) where writes
 /// mean something else entirely. Devices and pipes are taken as they are.

@@ -96,6 +96,13 @@ ParseResult ParseOptions(int argc, char** argv) {
       ->type_name("FILE")
       ->check(Check(CheckFileToRead, ""));
   cli.add_flag("--autoplay", o.autoplay, "Let a bot play: it turns the tower so an opening lies under the ball");
+  const auto skillValue = [](const std::string& v) { return CheckShareOfOne(v, "a skill"); };
+  auto* skillOpt =
+      cli.add_option("--autoplay-skill", o.autoplaySkill,
+                     "How well the bot plays, above 0 to 1 (default 1, its best); below 1 it reacts late and "
+                     "aims off like a person, so it dies at times. Implies --autoplay")
+          ->type_name("S")
+          ->check(Check(skillValue, ""));
   cli.add_option("--audio-out", o.audioOut, "Render the game's mixed sound to FILE.wav (works headless)")
       ->type_name("FILE")
       ->check(Check(CheckFileToWrite, ""));
@@ -128,6 +135,9 @@ ParseResult ParseOptions(int argc, char** argv) {
                  "Who closes the test ads: watch (each seen to its end; the headless default), skip (closed as "
                  "soon as allowed, no reward), none (no ad ever fills); a window's player closes them otherwise")
       ->check(CLI::IsMember({"watch", "skip", "none"}));
+  cli.add_flag("--validate-content", o.validateContent,
+               "Check the content folder (--content-dir, or the game's own) and print every fault with its file "
+               "and place; exit 0 when sound, 2 on any fault");
   std::string progressFile;
   auto* show = cli.add_option("--show-progress", progressFile,
                               "Print a save file's fields as JSON and exit (default file: your own save)")
@@ -162,8 +172,12 @@ ParseResult ParseOptions(int argc, char** argv) {
     for (const auto& s : o.screenshots) last = std::max(last, s.first);
     o.frames = last;
   }
+  // A skill is only ever the bot's: asking for one lets the bot play.
+  const bool skillGiven = skillOpt->count() > 0;
+  if (skillGiven) o.autoplay = true;
   if (o.autoplay && !o.inputPath.empty()) {
-    std::cerr << "gyrel: --autoplay and --input both drive the pointer; use one (see gyrel --help)\n";
+    std::cerr << "gyrel: " << (skillGiven ? "--autoplay-skill (the bot's)" : "--autoplay")
+              << " and --input both drive the pointer; use one (see gyrel --help)\n";
     result.exitCode = 2;
   }
   return result;

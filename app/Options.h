@@ -26,6 +26,8 @@ struct Options {
   std::string inputPath;
   /// Let the bot play.
   bool autoplay = false;
+  /// How well the bot plays, above 0 up to 1 (its best: no reaction delay, no aim error).
+  float autoplaySkill = 1.0f;
   /// Render the game's sound to this WAV file.
   std::string audioOut;
   /// Start on this level number, whatever the save holds.
@@ -39,6 +41,8 @@ struct Options {
   /// Who closes the ads: "watch", "skip", "none"; empty: the player in a
   /// window, "watch" headless.
   std::string ads;
+  /// Check the content folder, print its faults and exit.
+  bool validateContent = false;
   /// --show-progress was given; its file (empty: the player's own save).
   std::optional<std::string> showProgress;
 };

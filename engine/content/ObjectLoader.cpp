@@ -381,6 +381,8 @@ std::string ObjectLoader::PlaceOf(const Component& c) const {
   return it == _places.end() ? std::string() : it->second;
 }
 
+void ObjectLoader::CheckLoaded() { ResolvePending(); }
+
 void ObjectLoader::ActivateLoaded() {
   ResolvePending();
   _scene.EndLoading(_loadedRoots);

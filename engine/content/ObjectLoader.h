@@ -51,6 +51,9 @@ class ObjectLoader {
   /// Resolves references, checks the components' authored requirements, then
   /// activates the loaded roots in file order.
   void ActivateLoaded();
+  /// Resolves references and checks the components' authored requirements,
+  /// as ActivateLoaded does, but wakes nothing: for checking content only.
+  void CheckLoaded();
 
   /// Makes the component `def` names ({"type": T, fields…}), attaches it to
   /// `object` and reads its fields (references relative to the object's root).

@@ -9,28 +9,10 @@ namespace {
 
 // Walks a component's field list only for its required marks: the first
 // unset reference is kept, every other field is passed over.
-class RequiredCheck final : public FieldVisitor {
+class RequiredCheck final : public FieldSkipper {
  public:
   explicit RequiredCheck(const char* typeName) : _typeName(typeName) {}
   const std::string& fault() const { return _fault; }
-
-  void Field(const char*, bool&) override {}
-  void Field(const char*, int&) override {}
-  void Field(const char*, float&) override {}
-  void Field(const char*, std::string&) override {}
-  void Field(const char*, Vector3&) override {}
-  void Field(const char*, Color&) override {}
-  void Field(const char*, std::vector<float>&) override {}
-  void Field(const char*, std::vector<int>&) override {}
-  void Field(const char*, std::vector<Color>&) override {}
-  void Field(const char*, std::vector<std::string>&) override {}
-  void ObjectRef(const char*, Object*&) override {}
-  void ObjectRefList(const char*, std::vector<Object*>&) override {}
-  void TransformRef(const char*, Transform*&) override {}
-  void TemplateRef(const char*, const Object*&) override {}
-  void TemplateRefList(const char*, std::vector<const Object*>&) override {}
-  void ComponentRef(const char*, void*, const RefOps&) override {}
-  void ComponentRefList(const char*, void*, const RefListOps&) override {}
 
   void RequiredRef(const char* name, bool set, const char* kind) override {
     if (set || !_fault.empty()) return;

@@ -142,4 +142,33 @@ class FieldVisitor {
   }
 };
 
+/// A visitor that passes over every field: derive from it and override only
+/// the kinds of field a walk cares about (the references a copy rewires, the
+/// required marks the load check reads).
+class FieldSkipper : public FieldVisitor {
+ public:
+  using FieldVisitor::ComponentRef;
+  using FieldVisitor::Field;
+  using FieldVisitor::ObjectRef;
+  using FieldVisitor::TemplateRef;
+  using FieldVisitor::TransformRef;
+  void Field(const char*, bool&) override {}
+  void Field(const char*, int&) override {}
+  void Field(const char*, float&) override {}
+  void Field(const char*, std::string&) override {}
+  void Field(const char*, Vector3&) override {}
+  void Field(const char*, Color&) override {}
+  void Field(const char*, std::vector<float>&) override {}
+  void Field(const char*, std::vector<int>&) override {}
+  void Field(const char*, std::vector<Color>&) override {}
+  void Field(const char*, std::vector<std::string>&) override {}
+  void ObjectRef(const char*, Object*&) override {}
+  void ObjectRefList(const char*, std::vector<Object*>&) override {}
+  void TransformRef(const char*, Transform*&) override {}
+  void TemplateRef(const char*, const Object*&) override {}
+  void TemplateRefList(const char*, std::vector<const Object*>&) override {}
+  void ComponentRef(const char*, void*, const RefOps&) override {}
+  void ComponentRefList(const char*, void*, const RefListOps&) override {}
+};
+
 }  // namespace engine

@@ -514,8 +514,12 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
   LoadTiers(tiers, tiersDoc, builder, content.tiers);
 }
 
-void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
-                   const engine::ComponentRegistry& registry, GameContent& content) {
+namespace {
+
+enum class SceneStart { Wake, Asleep };
+
+void BuildGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
+                    const engine::ComponentRegistry& registry, GameContent& content, SceneStart start) {
   const std::string file = dir + "/scene.json";
   engine::ObjectLoader loader(scene, registry, content.templates, KnownTags());
   const json doc = ReadJson(files, file);
@@ -573,7 +577,23 @@ void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Sc
                            " skins in skins.json; the skins panel needs one button per skin");
   }
   BindControls(roots, *game, *ui, file);
-  loader.ActivateLoaded();
+  if (start == SceneStart::Wake) {
+    loader.ActivateLoaded();
+  } else {
+    loader.CheckLoaded();
+  }
+}
+
+}  // namespace
+
+void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
+                   const engine::ComponentRegistry& registry, GameContent& content) {
+  BuildGameScene(dir, files, scene, registry, content, SceneStart::Wake);
+}
+
+void CheckGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
+                    const engine::ComponentRegistry& registry, GameContent& content) {
+  BuildGameScene(dir, files, scene, registry, content, SceneStart::Asleep);
 }
 
 }  // namespace gyrel

@@ -57,6 +57,11 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
 void LoadGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
                    const engine::ComponentRegistry& registry, GameContent& content);
 
+/// Builds the game scene as LoadGameScene does, with every check of the
+/// load, but wakes nothing (no step of the game runs): for checking content.
+void CheckGameScene(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
+                    const engine::ComponentRegistry& registry, GameContent& content);
+
 /// The tags scene objects may carry.
 const std::set<std::string>& KnownTags();
 

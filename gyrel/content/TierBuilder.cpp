@@ -60,6 +60,11 @@ float Number(const json& def, const char* key, const std::string& file, const st
 
 }  // namespace
 
+std::optional<PieceKind> PieceKindFromName(const std::string& name) {
+  if (const KindInfo* k = FindKind(name)) return k->kind;
+  return std::nullopt;
+}
+
 TierBuilder::TierBuilder(engine::Scene& scene, engine::ObjectLoader& loader, TierShape shape)
     : _scene(scene), _loader(loader), _shape(shape) {}
 

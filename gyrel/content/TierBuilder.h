@@ -4,6 +4,7 @@
 // boost, or a gap, plus the "Score" trigger that counts a passed tier.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace gyrel {
 
 /// The kinds of piece a tier is made of.
 enum class PieceKind { Wall, Breakable, Obstacle, Boost, Gap };
+
+/// The piece kind a tier definition names ("wall", "breakable", "obstacle",
+/// "boost", "gap"); nothing for any other name.
+std::optional<PieceKind> PieceKindFromName(const std::string& name);
 
 /// Sizes shared by every tier (world units; DESIGN's content scale).
 struct TierShape {

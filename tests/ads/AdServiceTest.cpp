@@ -17,12 +17,29 @@ using sdk::ads::AdFormat;
 
 namespace {
 
-// Records which video signal came, and at what game time.
+// Records which video signal came, and at what game time. While it lives it
+// is the only listener of the two video signals: the controller's revive is
+// not under test here.
 struct SignalLog {
-  std::vector<std::pair<std::string, long>> heard;
-  Game* game = nullptr;
+  explicit SignalLog(Game& g) : game(&g), gc(g.controller()) {
+    gc.rewardSignal->RemoveListener(&gc, &GameController::Revive);
+    gc.closedVidSignal->RemoveListener(&gc, &GameController::ClosedVid);
+    gc.rewardSignal->AddListener(this, &SignalLog::Revive);
+    gc.closedVidSignal->AddListener(this, &SignalLog::Closed);
+  }
+  ~SignalLog() {
+    gc.rewardSignal->RemoveListener(this, &SignalLog::Revive);
+    gc.closedVidSignal->RemoveListener(this, &SignalLog::Closed);
+  }
+  SignalLog(const SignalLog&) = delete;
+  SignalLog& operator=(const SignalLog&) = delete;
+
   void Revive() { heard.emplace_back("reward", game->time().frameCount()); }
   void Closed() { heard.emplace_back("closed", game->time().frameCount()); }
+
+  std::vector<std::pair<std::string, long>> heard;
+  Game* game;
+  GameController& gc;
 };
 
 // Runs frames until the ad screen's card has closed (or `maxFrames`).
@@ -50,12 +67,7 @@ TEST(AdService, TheEndOfARewardedVideoBecomesOneSignalATenthOfASecondOfGameTimeA
     game.Frames(30);
     GameController& gc = game.controller();
     AdmobService& ads = *gc.admobService;
-    // Only this test's listener hears the signals: the controller's revive is not under test here.
-    gc.rewardSignal->RemoveListener(&gc, &GameController::Revive);
-    gc.closedVidSignal->RemoveListener(&gc, &GameController::ClosedVid);
-    SignalLog log{.heard = {}, .game = &game};
-    gc.rewardSignal->AddListener(&log, &SignalLog::Revive);
-    gc.closedVidSignal->AddListener(&log, &SignalLog::Closed);
+    SignalLog log(game);
     game.Get<AdScreen>().viewer = c.viewer;
     ASSERT_TRUE(ads.IsRewardedVideoReady());
     const int loadsBefore = game.session->adNetwork().loadsStarted(AdFormat::RewardedVideo);
@@ -85,8 +97,6 @@ TEST(AdService, TheEndOfARewardedVideoBecomesOneSignalATenthOfASecondOfGameTimeA
     game.Frames(30);
     ASSERT_EQ(log.heard.size(), 2u);
     EXPECT_EQ(log.heard[1].first, "closed");
-    gc.rewardSignal->RemoveListener(&log, &SignalLog::Revive);
-    gc.closedVidSignal->RemoveListener(&log, &SignalLog::Closed);
   }
 }
 
@@ -97,11 +107,7 @@ TEST(AdService, ARewardThatComesLateTurnsTheNextCloseIntoARewardWhateverHappensI
   game.Frames(30);
   GameController& gc = game.controller();
   AdmobService& ads = *gc.admobService;
-  gc.rewardSignal->RemoveListener(&gc, &GameController::Revive);
-  gc.closedVidSignal->RemoveListener(&gc, &GameController::ClosedVid);
-  SignalLog log{.heard = {}, .game = &game};
-  gc.rewardSignal->AddListener(&log, &SignalLog::Revive);
-  gc.closedVidSignal->AddListener(&log, &SignalLog::Closed);
+  SignalLog log(game);
   game.Get<AdScreen>().viewer = AdScreen::Viewer::Skip;
 
   ads.ShowRewardBasedVideo();
@@ -117,8 +123,6 @@ TEST(AdService, ARewardThatComesLateTurnsTheNextCloseIntoARewardWhateverHappensI
   ASSERT_EQ(log.heard.size(), 2u);
   EXPECT_EQ(log.heard[0].first, "closed");
   EXPECT_EQ(log.heard[1].first, "reward");
-  gc.rewardSignal->RemoveListener(&log, &SignalLog::Revive);
-  gc.closedVidSignal->RemoveListener(&log, &SignalLog::Closed);
 }
 
 TEST(AdService, AnInterstitialNotYetLoadedShowsNothingAndIsReplacedByANewLoad) {

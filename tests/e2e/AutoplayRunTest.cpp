@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ int RunGyrel(const std::string& args, std::string* output) {
   while (size_t n = fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
   const int status = pclose(p);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<json> ReadTrace(const std::string& path) {
@@ -127,4 +133,43 @@ TEST(AutoplayRun, TheBotFinishesLevelsAndEveryScoreAndDeathFollowsTheRules) {
     }
   }
   EXPECT_EQ(fatalContacts, deaths);
+}
+
+TEST(AutoplayRun, ALowerSkillDiesAtTimesOnTheSameTowerAndRepeatsForASeed) {
+  TempDir dir;
+  // A run of the bot at `args`, its trace's text.
+  const auto run = [&](const std::string& name, const std::string& args) {
+    const std::string trace = dir.path() + "/" + name + ".jsonl";
+    std::string output;
+    const int code = RunGyrel("--headless --seed 1 --frames 6000 " + args + " --trace " + trace + " --save-dir " +
+                                  dir.path() + "/" + name,
+                              &output);
+    EXPECT_EQ(code, 0) << output;
+    return trace;
+  };
+  const std::string best = run("best", "--autoplay");
+  const std::string one = run("one", "--autoplay-skill 1");
+  const std::string low = run("low", "--autoplay-skill 0.4");
+  const std::string lowAgain = run("low_again", "--autoplay-skill 0.4");
+  // Skill 1 is the bot at its best, frame for frame.
+  EXPECT_EQ(ReadText(best), ReadText(one));
+  // The same seed plays the same clumsy game again.
+  EXPECT_EQ(ReadText(low), ReadText(lowAgain));
+
+  const auto count = [](const std::vector<json>& events, const char* name) {
+    return std::count_if(events.begin(), events.end(), [&](const json& e) { return e["event"] == name; });
+  };
+  const std::vector<json> bestEvents = ReadTrace(best), lowEvents = ReadTrace(low);
+  EXPECT_GE(count(lowEvents, "death"), 2) << "a clumsy bot touches obstacles";
+  EXPECT_GT(count(lowEvents, "death"), count(bestEvents, "death"));
+  EXPECT_GE(count(lowEvents, "level_end"), 1) << "and still gets through a level";
+  // Its errors come from a stream of its own: the game rolls the same first tower.
+  const auto firstTower = [](const std::vector<json>& events) {
+    for (const json& e : events) {
+      if (e["event"] == "tower_assembled") return e["tiers"];
+    }
+    return json();
+  };
+  EXPECT_EQ(firstTower(lowEvents), firstTower(bestEvents));
+  EXPECT_FALSE(firstTower(lowEvents).is_null());
 }

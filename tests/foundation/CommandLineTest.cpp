@@ -208,6 +208,14 @@ TEST(CommandLine, BadOptionsGetOneLineNamingOptionAndValueAndExitTwoAndHelpLists
       {"--input /dev/null", "gyrel: bad input script: \"/dev/null\" is a character device, not a regular file"},
       {"--save-dir ''", "--save-dir: \"\" is not a folder name"},
       {"--autoplay --input {tmp}/script.txt", "--autoplay and --input both drive the pointer"},
+      {"--autoplay-skill 0", "--autoplay-skill: \"0\" is not a skill above 0 and at most 1"},
+      {"--autoplay-skill 1.01", "--autoplay-skill: \"1.01\" is not a skill above 0 and at most 1"},
+      {"--autoplay-skill -0.5", "--autoplay-skill: \"-0.5\" is not a skill"},
+      {"--autoplay-skill nan", "--autoplay-skill: \"nan\" is not a skill"},
+      {"--autoplay-skill good", "--autoplay-skill: \"good\" is not a skill"},
+      {"--autoplay-skill ''", "--autoplay-skill: \"\" is not a skill"},
+      {"--autoplay-skill 0.5 --input {tmp}/script.txt",
+       "--autoplay-skill (the bot's) and --input both drive the pointer"},
       // A value is shown escaped and cut short: it cannot end the line or drive the terminal.
       {"--seed \"$(printf '4\\033]0;owned\\007')\"", "--seed: \"4\\x1b]0;owned\\x07\" is not a whole number"},
       {"--frames " + std::string(300, '9'), "--frames: \"" + std::string(80, '9') + "…\" is not"},
@@ -216,13 +224,14 @@ TEST(CommandLine, BadOptionsGetOneLineNamingOptionAndValueAndExitTwoAndHelpLists
 
   // The limits themselves are good values.
   const Outcome edge = Gyrel("--headless --frames 2 --seed 4294967295 --frame-time 1 --start-level 1000000 "
+                             "--autoplay-skill 0.0001 "
                              "--save-dir " + tmp + "/edge --trace " + tmp + "/t.jsonl");
   EXPECT_EQ(edge.code, 0) << edge.out;
 
   const Outcome help = Gyrel("--help");
   EXPECT_EQ(help.code, 0);
   for (const char* opt : {"--headless", "--frames", "--seed", "--frame-time", "--content-dir",
-                          "--save-dir", "--trace", "--show-progress"}) {
+                          "--save-dir", "--trace", "--show-progress", "--autoplay-skill"}) {
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   }
 }
@@ -347,4 +356,27 @@ TEST(CommandLine, DeveloperOptionsNeverWriteThePlayersOwnSave) {
   EXPECT_GE(dev.progress.level, 2);
   EXPECT_LT(dev.progress.level, 7);
   EXPECT_TRUE(ReadBytes(playerSave) == saved);
+}
+
+TEST(CommandLine, ValidateContentPrintsEveryFaultThenASummaryAndExitsTwoOnAnyFault) {
+  // The game's own content, found as the game finds it.
+  const Outcome sound = Gyrel("--validate-content");
+  EXPECT_EQ(sound.code, 0) << sound.out;
+  EXPECT_EQ(std::count(sound.out.begin(), sound.out.end(), '\n'), 1) << sound.out;
+  EXPECT_NE(sound.out.find("/data\" is sound"), std::string::npos) << sound.out;
+
+  ContentCopy content;
+  content.Edit("scene.json", [](nlohmann::json& j) { j["objects"][0]["tag"] = "Lava"; });
+  content.Edit("themes.json", [](nlohmann::json& j) { j["themes"] = {j["themes"][0]}; });
+  const Outcome broken = Gyrel("--validate-content --content-dir " + content.dir());
+  EXPECT_EQ(broken.code, 2) << broken.out;
+  std::istringstream lines(broken.out);
+  std::vector<std::string> said;
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  ASSERT_EQ(said.size(), 3u) << broken.out;
+  EXPECT_EQ(said[0], content.dir() + "/scene.json: /objects/0/tag: unknown tag \"Lava\"");
+  EXPECT_EQ(said[1].rfind(content.dir() + "/themes.json: /themes: 1 theme; the game needs at least 5", 0), 0u);
+  EXPECT_EQ(said[2], "gyrel: 2 faults in the content in \"" + content.dir() + "\"");
+
+  EXPECT_NE(Gyrel("--help").out.find("--validate-content"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // Broken and hostile content folders, run through the real program: each is
 // refused before the game starts, with exit code 2 and one line naming the
-// file, the place in it and the fault, and the player's save is left alone.
+// file, the place in it and the fault, and the player's save is left alone;
+// the content check names the same fault.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -205,5 +206,12 @@ TEST(HostileContent, EveryFaultIsRefusedWithFileAndPlaceAndTheSaveIsLeftAlone) {
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "no raw escape byte";
     EXPECT_LT(run.out.size(), 2048u) << "a short line";
     EXPECT_EQ(Snapshot(saves.path()), before) << "the save folder is unchanged";
+
+    // The content check names the same fault, as safely.
+    const Outcome check = Shell(std::string(GYREL_EXE) + " --validate-content --content-dir " + content.dir());
+    EXPECT_EQ(check.code, 2) << check.out;
+    EXPECT_NE(check.out.find(content.dir() + "/"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(c.line), std::string::npos) << "expected: " << c.line << "\ngot: " << check.out;
+    EXPECT_EQ(check.out.find('\x1b'), std::string::npos) << "no raw escape byte";
   }
 }

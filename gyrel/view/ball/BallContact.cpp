@@ -26,8 +26,6 @@ using engine::Vector3;
 
 namespace {
 const Vector3 kDown{0, -1, 0};
-// The ball rests this far above a touched piece's origin.
-constexpr float kRestHeight = 0.15f;
 constexpr float kIgnoreAfterBounce = 0.1f;
 constexpr float kColliderOffAfterSmash = 0.3f;
 constexpr float kBlastRadius = 2.0f;

@@ -26,7 +26,6 @@ using engine::Trace;
 using engine::Vector3;
 
 namespace {
-constexpr float kReviveHeight = 3.0f;
 const Vector3 kEndVelocity{0, 0, -3};
 constexpr float kEndDrag = 1.0f;
 constexpr float kPullPerStep = 1.0f / 3.0f;

@@ -41,6 +41,10 @@ class BallController : public engine::ComponentT<BallController, engine::View> {
 
   /// The world position of the ball at every start and restart.
   static constexpr engine::Vector3 kStartPosition{-0.47f, 1.0f, 0.0f};
+  /// A revived ball is placed this far above the point where it died.
+  static constexpr float kReviveHeight = 3.0f;
+  /// A bounce puts the ball this far above the touched piece's origin (its tier's surface).
+  static constexpr float kRestHeight = 0.15f;
 
   // --- Authored -------------------------------------------------------------
   float _impulseForce = 6;

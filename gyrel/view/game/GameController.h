@@ -40,6 +40,8 @@ struct GyrelProgress;
 class GameController : public engine::ComponentT<GameController, engine::View> {
  public:
   static constexpr const char* kTypeName = "GameController";
+  /// A revive's fresh start tier goes this far below the revived ball.
+  static constexpr float kReviveTierBelow = 1.0f;
 
   // --- Injected -------------------------------------------------------------
   RewardBaseVideoCompletedSignal* rewardSignal = nullptr;

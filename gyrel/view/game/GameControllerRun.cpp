@@ -72,7 +72,7 @@ void GameController::Revive() {
   transform().SetRotation(math::Identity());
   engine::Object& tier = scene().Instantiate(*LevelModel->GetStartGyrel(), &transform());
   tier.transform().SetLocalRotation(math::Identity());
-  tier.transform().SetPosition({0, _ball->transform().position().y - 1, 0});
+  tier.transform().SetPosition({0, _ball->transform().position().y - kReviveTierBelow, 0});
   tier.SetActive(true);
   adTimer = timeBetweenDeathInterstitials;
   _gyrelList.push_back(&tier);
