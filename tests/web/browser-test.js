@@ -306,6 +306,21 @@ async function main() {
     const loaded = await waitTrace(run.page, (e) => e.event === 'progress_loaded', 60000);
     check(!!loaded && !!saved && loaded.level === saved.level, 'a reload finds the level kept',
       loaded ? `loaded level ${loaded.level}` : 'no progress_loaded');
+    // The save file is the desktop's (the game's own format); an unreadable
+    // one is kept aside under a new name and the game starts afresh.
+    const head = await run.page.evaluate(() => Array.from(FS.readFile('/save/gyrel/gyrelProgress.fern').slice(0, 6)));
+    check(head[0] === 0 && head[1] === 1, 'the save file is the desktop\'s binary format', `starts ${head.join(' ')}`);
+    await run.page.evaluate(() => {
+      FS.writeFile('/save/gyrel/gyrelProgress.fern', 'not a save');
+      Module.persistFiles('/save/gyrel/gyrelProgress.fern');
+    });
+    await run.page.waitForFunction(() => !Module.savesInFlight(), null, { timeout: 10000 }).catch(() => {});
+    await run.page.goto(base + 'index.html?trace=1&nosw=1');
+    const fresh = await waitTrace(run.page, (e) => e.event === 'progress_loaded', 60000);
+    await run.page.waitForFunction(() => !Module.savesInFlight(), null, { timeout: 10000 }).catch(() => {});
+    const kept = await run.page.evaluate(() => FS.readdir('/save/gyrel').filter((n) => n.includes('.bad-')));
+    check(!!fresh && fresh.firstRun === true && kept.length === 1, 'an unreadable save is kept aside and the game starts afresh',
+      `${kept.join(',')}; firstRun ${fresh && fresh.firstRun}`);
     await run.context.close();
 
     // --- A second visit starts offline from the service worker ---
