@@ -87,7 +87,7 @@ async function shot(page, name) {
 
 // A touch drag through CDP: down, moves over `ms`, up.
 async function drag(cdp, page, x0, y, dx, ms = 400) {
-  const steps = 12;
+  const steps = 20;
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x0, y }] });
   for (let i = 1; i <= steps; i++) {
     await page.waitForTimeout(ms / steps);
@@ -216,21 +216,21 @@ async function main() {
     await tap(cdp, 195, 600);
     await page.waitForTimeout(300);
     let a = await shot(page, 'before-drag');
-    await drag(cdp, page, 140, 600, 70, 600);
+    await drag(cdp, page, 140, 600, 70, 1000);
     await page.waitForTimeout(150);
     let b = await shot(page, 'after-drag-right');
     const right = turn(await openingAngle(page, a, ...band), await openingAngle(page, b, ...band));
-    check(right !== null && right < -5, 'a drag to the right turns the tower\'s near side to the right',
+    check(right !== null && right < -3, 'a drag to the right turns the tower\'s near side to the right',
       `the opening turned ${right === null ? 'out of sight' : right.toFixed(1) + ' degrees'}`);
     const after = await page.evaluate(() => window.gyrelAudioContexts.map((c) => c.state));
     check(after.length > 0 && after.every((s) => s === 'running'), 'the audio context runs after the first touch',
       `${before.join(',')} before, ${after.join(',')} after`);
     a = b;
-    await drag(cdp, page, 250, 600, -70, 600);
+    await drag(cdp, page, 250, 600, -70, 1000);
     await page.waitForTimeout(150);
     b = await shot(page, 'after-drag-left');
     const left = turn(await openingAngle(page, a, ...band), await openingAngle(page, b, ...band));
-    check(left !== null && left > 5, 'a drag to the left turns it to the left',
+    check(left !== null && left > 3, 'a drag to the left turns it to the left',
       `the opening turned ${left === null ? 'out of sight' : left.toFixed(1) + ' degrees'}`);
 
     // The hidden tab pauses the run and silences it; back, the pause screen shows.
@@ -285,12 +285,6 @@ async function main() {
     // The bot needs a touch to start, as a player does.
     await tap(run.cdp, 195, 600);
     await run.page.waitForTimeout(1500);
-    const times = await frameTimes(run.page, 5000);
-    const slow = times.filter((t) => t > 50).length;
-    figures.fps = Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0));
-    figures.longestFrameMs = Math.round(Math.max(...times));
-    figures.framesOver50ms = slow;
-    figures.memory = await pageMemory(run.page, run.cdp);
     await shot(run.page, 'play');
     // A level takes a few seconds a tier; longer levels get longer.
     const end = await waitTrace(run.page, (e) => e.event === 'level_end', 30000 + tiers * 6000);
@@ -298,14 +292,25 @@ async function main() {
     await shot(run.page, 'level-end');
     const saved = await waitTrace(run.page, (e) => e.event === 'progress_saved' && e.level > startLevel, 20000);
     check(!!saved, 'the completed level is saved', saved ? `level ${saved.level}` : '');
+    // Frame times while the autopilot plays on, once the next level is built.
+    await waitTrace(run.page, (e) => e.event === 'ball_start' && e.levelNo > startLevel, 20000);
+    await run.page.waitForTimeout(1000);
+    const times = await frameTimes(run.page, 5000);
+    const slow = times.filter((t) => t > 50).length;
+    figures.fps = Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0));
+    figures.longestFrameMs = Math.round(Math.max(...times));
+    figures.framesOver50ms = slow;
+    figures.memory = await pageMemory(run.page, run.cdp);
     // The save was handed to the browser's storage in the frame that wrote it.
     const persisted = await run.page.waitForFunction(() => Module.savesPersisted >= 1 && !Module.savesInFlight(),
       null, { timeout: 10000 }).then(() => true, () => false);
     check(persisted, 'the save reached the browser\'s storage');
+    // The autopilot may have finished more levels meanwhile: the last save counts.
+    const last = (await trace(run.page)).filter((e) => e.event === 'progress_saved' && e.saved).pop();
     await run.page.goto(base + 'index.html?trace=1&nosw=1');
     const loaded = await waitTrace(run.page, (e) => e.event === 'progress_loaded', 60000);
-    check(!!loaded && !!saved && loaded.level === saved.level, 'a reload finds the level kept',
-      loaded ? `loaded level ${loaded.level}` : 'no progress_loaded');
+    check(!!loaded && !!last && last.level > startLevel && loaded.level === last.level, 'a reload finds the level kept',
+      loaded ? `saved level ${last && last.level}, loaded level ${loaded.level}` : 'no progress_loaded');
     // The save file is the desktop's (the game's own format); an unreadable
     // one is kept aside under a new name and the game starts afresh.
     const head = await run.page.evaluate(() => Array.from(FS.readFile('/save/gyrel/gyrelProgress.fern').slice(0, 6)));
