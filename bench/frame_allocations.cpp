@@ -1,5 +1,5 @@
 // Heap allocations in one game frame in play (logic and physics), counted by
-// a global operator new: the game's own levels, seed 1, the bot playing, no
+// the counting allocator (bench/CountingAllocator.h): the game's own levels, seed 1, the bot playing, no
 // trace. Frames while the ball is not in play (menus, loading a level, the
 // results) are not counted; "allocs/frame" is the mean over the counted
 // frames.
@@ -12,23 +12,22 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "bench/CountingAllocator.h"
 #include "gyrel/view/ball/BallController.h"
 
 namespace {
 
-std::atomic<long> g_allocations{0};
 bool g_counting = false;
+long long g_counted = 0;
 
 // Call stacks of counted allocations, kept only when asked for.
 constexpr int kDepth = 12;
@@ -40,53 +39,14 @@ Site* g_sites = nullptr;
 size_t g_siteCount = 0, g_siteCapacity = 0;
 bool g_inRecord = false;
 
+// Runs inside operator new (the hook of the counting allocator).
 void Record() {
-  if (!g_counting) return;
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (!g_sites || g_inRecord || g_siteCount == g_siteCapacity) return;
+  if (!g_counting || !g_sites || g_inRecord || g_siteCount == g_siteCapacity) return;
   g_inRecord = true;
   Site& s = g_sites[g_siteCount++];
   s.depth = backtrace(s.frames, kDepth);
   g_inRecord = false;
 }
-
-void* Allocate(size_t n) {
-  Record();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* AllocateAligned(size_t n, std::align_val_t a) {
-  Record();
-  const size_t align = static_cast<size_t>(a);
-  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  Record();
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-  Record();
-  return std::malloc(n ? n : 1);
-}
-void* operator new(size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void* operator new[](size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
 
 void PrintSites(size_t top) {
   std::vector<const Site*> order;
@@ -107,7 +67,7 @@ void PrintSites(size_t top) {
             [](const auto& a, const auto& b) { return a.first > b.first; });
   for (size_t g = 0; g < groups.size() && g < top; ++g) {
     std::fprintf(stderr, "%zu allocations:", groups[g].first);
-    // Frame 0 is Record, 1 Allocate or operator new.
+    // Frame 0 is Record, 1 operator new (the counting is inlined into it).
     // As offsets into their files, for addr2line.
     for (int f = 2; f < groups[g].second->depth; ++f) {
       Dl_info info;
@@ -145,19 +105,24 @@ void FrameAllocations(benchmark::State& state) {
     g_sites = siteStore.data();
     g_siteCapacity = siteStore.size();
   }
+  gyrel::bench::gAllocationHook = Record;
   long frames = 0;
-  g_allocations = 0;
   for (auto _ : state) {
     session->PrepareFrame([&](engine::Input& input) { bot->Feed(input); });
     auto* ball = session->Find<gyrel::BallController>();
     g_counting = ball && ball->IsGamePlaying();
+    const long long before = gyrel::bench::Allocations();
     session->StepFrame();
-    frames += g_counting ? 1 : 0;
+    if (g_counting) {
+      g_counted += gyrel::bench::Allocations() - before;
+      ++frames;
+    }
     g_counting = false;
   }
+  gyrel::bench::gAllocationHook = nullptr;
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["allocs/frame"] =
-      frames ? static_cast<double>(g_allocations.load()) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(g_counted) / static_cast<double>(frames) : 0.0;
   if (sites) {
     PrintSites(static_cast<size_t>(std::max(1, std::atoi(sites))));
     g_sites = nullptr;

@@ -3,34 +3,14 @@
 // super speed. The per-frame cost should not grow with the tower's height.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <memory>
+#include <string>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "bench/BenchContent.h"
+#include "bench/CountingAllocator.h"
 #include "gyrel/view/ball/BallController.h"
-
-namespace {
-
-// Every allocation through operator new in this program, so a frame's share can be counted.
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// Our operator new takes its memory from malloc, so free is the matching release;
-// the compiler cannot see that pairing through the replaced operators.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -70,9 +50,9 @@ void Run(benchmark::State& state, const char* kinds, bool superSpeed) {
     // The bot decides outside the measured time: only the game's frame counts.
     tower.session->PrepareFrame([&](engine::Input& input) { tower.bot->Feed(input); });
     state.ResumeTiming();
-    const long long before = allocations.load(std::memory_order_relaxed);
+    const long long before = gyrel::bench::Allocations();
     tower.session->StepFrame();
-    frameAllocations += allocations.load(std::memory_order_relaxed) - before;
+    frameAllocations += gyrel::bench::Allocations() - before;
   }
   state.counters["tiers"] = static_cast<double>(state.range(0));
   // Allocations in one game frame, on average; the untraced frame should make few.

@@ -38,6 +38,8 @@ class Component {
 
   /// The object this component sits on.
   Object& gameObject() const { return *_object; }
+  /// Whether the component sits on an object yet.
+  bool attached() const { return _object != nullptr; }
   /// The transform of that object.
   Transform& transform() const;
   /// The scene of that object.

@@ -50,9 +50,16 @@ void Object::OnParentChanged() { RefreshActive(); }
 void Object::RefreshActive() {
   // First the whole subtree's flags, then the steps in tree order: a creation
   // or activation step sees its children already active, as they are.
-  std::vector<Object*> changed;
+  // The list is the scene's, kept between calls so that switching objects
+  // on and off in play takes nothing from the heap; a step that switches
+  // other objects in here appends after this call's part and takes its own
+  // part off again before it returns.
+  std::vector<Object*>& changed = _scene->_activeChanges;
+  const size_t first = changed.size();
   CollectActiveChanges(changed);
-  for (Object* o : changed) {
+  const size_t last = changed.size();
+  for (size_t i = first; i < last; ++i) {
+    Object* o = changed[i];
     // A step run earlier in this loop may have changed the object again.
     if (o->_activeInHierarchy) {
       o->ActivateComponents();
@@ -60,6 +67,7 @@ void Object::RefreshActive() {
       o->DeactivateComponents();
     }
   }
+  changed.resize(first);
 }
 
 void Object::CollectActiveChanges(std::vector<Object*>& changed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 
 namespace engine {
 
@@ -13,19 +14,10 @@ bool RunsBefore(const Component* a, const Component* b) {
 }
 
 // Rewires references that point into the copied tree so they point into the copy.
-class RemapVisitor final : public FieldVisitor {
+class RemapVisitor final : public FieldSkipper {
  public:
-  explicit RemapVisitor(const std::unordered_map<const Object*, Object*>& map) : _map(map) {}
-  void Field(const char*, bool&) override {}
-  void Field(const char*, int&) override {}
-  void Field(const char*, float&) override {}
-  void Field(const char*, std::string&) override {}
-  void Field(const char*, Vector3&) override {}
-  void Field(const char*, Color&) override {}
-  void Field(const char*, std::vector<float>&) override {}
-  void Field(const char*, std::vector<int>&) override {}
-  void Field(const char*, std::vector<Color>&) override {}
-  void Field(const char*, std::vector<std::string>&) override {}
+  using CopyMap = std::vector<std::pair<const Object*, Object*>>;  // sorted by original
+  explicit RemapVisitor(const CopyMap& map) : _map(map) {}
   void ObjectRef(const char*, Object*& v) override { v = Map(v); }
   void ObjectRefList(const char*, std::vector<Object*>& v) override {
     for (Object*& o : v) o = Map(o);
@@ -33,8 +25,6 @@ class RemapVisitor final : public FieldVisitor {
   void TransformRef(const char*, Transform*& v) override {
     if (v) v = &Map(&v->object())->transform();
   }
-  void TemplateRef(const char*, const Object*&) override {}
-  void TemplateRefList(const char*, std::vector<const Object*>&) override {}
   void ComponentRef(const char*, void* slot, const RefOps& ops) override {
     ops.set(slot, MapComponent(ops.get(slot)));
   }
@@ -43,14 +33,21 @@ class RemapVisitor final : public FieldVisitor {
   }
 
  private:
+  CopyMap::const_iterator Find(const Object* o) const {
+    auto it = std::lower_bound(_map.begin(), _map.end(), o,
+                               [](const auto& entry, const Object* key) {
+                                 return std::less<const Object*>()(entry.first, key);
+                               });
+    return it != _map.end() && it->first == o ? it : _map.end();
+  }
   Object* Map(Object* o) const {
     if (!o) return o;
-    auto it = _map.find(o);
+    auto it = Find(o);
     return it == _map.end() ? o : it->second;
   }
   Component* MapComponent(Component* c) const {
     if (!c) return c;
-    auto it = _map.find(&c->gameObject());
+    auto it = Find(&c->gameObject());
     if (it == _map.end()) return c;
     const auto& from = c->gameObject().components();
     const auto& to = it->second->components();
@@ -59,7 +56,7 @@ class RemapVisitor final : public FieldVisitor {
     }
     return c;
   }
-  const std::unordered_map<const Object*, Object*>& _map;
+  const CopyMap& _map;
 };
 
 }  // namespace
@@ -101,7 +98,7 @@ Object& Scene::CreateTemplate(std::string name, Transform* parent) {
   return NewObject(std::move(name), true, parent);
 }
 
-Object& Scene::CloneTree(const Object& original, std::unordered_map<const Object*, Object*>& map) {
+Object& Scene::CloneTree(const Object& original) {
   Object& copy = NewObject(original._name, false, nullptr);
   copy._tag = original._tag;
   copy._layer = original._layer;
@@ -109,7 +106,11 @@ Object& Scene::CloneTree(const Object& original, std::unordered_map<const Object
   copy._transform._localPosition = original._transform._localPosition;
   copy._transform._localRotation = original._transform._localRotation;
   copy._transform._localScale = original._transform._localScale;
-  map[&original] = &copy;
+  _copyMap.emplace_back(&original, &copy);
+  // The copy's lists are made at their full size at once, not grown an entry
+  // at a time.
+  copy._components.reserve(original._components.size());
+  copy._transform._children.reserve(original._transform._children.size());
   for (const auto& c : original._components) {
     std::unique_ptr<Component> cc = c->Clone();
     cc->_object = &copy;
@@ -117,23 +118,33 @@ Object& Scene::CloneTree(const Object& original, std::unordered_map<const Object
     copy._components.push_back(std::move(cc));
   }
   for (const Transform* child : original._transform._children) {
-    Object& childCopy = CloneTree(child->object(), map);
+    Object& childCopy = CloneTree(child->object());
     childCopy._transform._parent = &copy._transform;
     copy._transform._children.push_back(&childCopy._transform);
   }
   return copy;
 }
 
-void Scene::RemapReferences(Object& clone, const std::unordered_map<const Object*, Object*>& map) {
-  RemapVisitor remap(map);
+void Scene::RemapReferences(Object& clone) {
+  RemapVisitor remap(_copyMap);
   for (auto& c : clone._components) c->VisitFields(remap);
-  for (Transform* child : clone._transform._children) RemapReferences(child->object(), map);
+  for (Transform* child : clone._transform._children) RemapReferences(child->object());
+}
+
+Object& Scene::Copy(const Object& original) {
+  // The list of originals and their copies is the scene's, kept between
+  // copies, so that a copy takes from the heap only what it is made of.
+  _copyMap.clear();
+  Object& copy = CloneTree(original);
+  std::sort(_copyMap.begin(), _copyMap.end(), [](const auto& a, const auto& b) {
+    return std::less<const Object*>()(a.first, b.first);
+  });
+  RemapReferences(copy);
+  return copy;
 }
 
 Object& Scene::Instantiate(const Object& original, Transform* parent) {
-  std::unordered_map<const Object*, Object*> map;
-  Object& copy = CloneTree(original, map);
-  RemapReferences(copy, map);
+  Object& copy = Copy(original);
   if (parent) {
     copy._transform._parent = parent;
     parent->_children.push_back(&copy._transform);
@@ -144,9 +155,7 @@ Object& Scene::Instantiate(const Object& original, Transform* parent) {
 
 Object& Scene::Instantiate(const Object& original, const Vector3& position,
                            const Quaternion& rotation, Transform* parent) {
-  std::unordered_map<const Object*, Object*> map;
-  Object& copy = CloneTree(original, map);
-  RemapReferences(copy, map);
+  Object& copy = Copy(original);
   if (parent) {
     copy._transform._parent = parent;
     parent->_children.push_back(&copy._transform);

@@ -90,8 +90,9 @@ class Scene {
   };
 
   Object& NewObject(std::string name, bool isTemplate, Transform* parent);
-  Object& CloneTree(const Object& original, std::unordered_map<const Object*, Object*>& map);
-  void RemapReferences(Object& clone, const std::unordered_map<const Object*, Object*>& map);
+  Object& Copy(const Object& original);
+  Object& CloneTree(const Object& original);
+  void RemapReferences(Object& clone);
   void Register(Component& c);
   void Unregister(Component& c);
   void RunPhase(PhaseList& list, void (Component::*step)());
@@ -107,6 +108,8 @@ class Scene {
   std::vector<std::unique_ptr<Object>> _templates;  // never live
   std::vector<Object*> _destroyQueue;
   std::vector<Component*> _pendingStarts;
+  std::vector<Object*> _activeChanges;  // Object::RefreshActive's list, reused
+  std::vector<std::pair<const Object*, Object*>> _copyMap;  // originals and copies, reused
   PhaseList _fixed, _update, _late;
   std::unordered_map<std::type_index, void*> _services;
   bool _loading = false;

@@ -9,6 +9,8 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
 namespace {
@@ -87,13 +89,23 @@ std::shared_ptr<const HullPoints> SharedHullPoints(const std::shared_ptr<const M
 
 void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
   _mesh = std::move(mesh);
+  PrepareHull();
   ShapeChanged();
 }
 
 void MeshCollider::SetConvex(bool convex) {
   if (_convex == convex) return;
   _convex = convex;
+  PrepareHull();
   ShapeChanged();
+}
+
+// A template's hull points are worked out while the content loads, not when
+// the first copy joins the world in play: a debris fragment's mesh is its own,
+// so each would otherwise be worked out in the frame its piece breaks.
+void MeshCollider::PrepareHull() const {
+  if (!_convex || !_mesh || _mesh->indices.empty()) return;
+  if (attached() && gameObject().isTemplate()) SharedHullPoints(_mesh);
 }
 
 void MeshCollider::VisitFields(FieldVisitor& v) {

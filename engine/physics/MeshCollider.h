@@ -35,6 +35,8 @@ class MeshCollider final : public ComponentT<MeshCollider, Collider> {
   std::unique_ptr<btCollisionShape> MakeShape(bool movable) const override;
 
  private:
+  void PrepareHull() const;
+
   std::shared_ptr<const MeshData> _mesh;
   bool _convex = false;
   MeshRecipe _recipe;

@@ -55,9 +55,18 @@ void PhysicsWorld::Impl::ScanContacts() {
       if (m->getContactPoint(j).getDistance() <= limit) first = j;
     }
     if (first < 0) continue;
-    scan.push_back(Serial(c0) < Serial(c1) ? Pair{c0, c1, i, first} : Pair{c1, c0, i, first});
+    const uint64_t s0 = Serial(c0), s1 = Serial(c1);
+    scan.push_back(s0 < s1 ? Pair{c0, c1, s0, s1, i, first} : Pair{c1, c0, s1, s0, i, first});
   }
-  std::stable_sort(scan.begin(), scan.end());
+  // Of the manifolds of one pair of colliders the first found is kept. They
+  // were found in the order of their index, so sorting by that index after
+  // the colliders gives the stable order without the stable sort's buffer
+  // from the heap.
+  std::sort(scan.begin(), scan.end(), [](const Pair& x, const Pair& y) {
+    if (x.serialA != y.serialA) return x.serialA < y.serialA;
+    if (x.serialB != y.serialB) return x.serialB < y.serialB;
+    return x.manifold < y.manifold;
+  });
   scan.erase(std::unique(scan.begin(), scan.end()), scan.end());
   for (const Pair& p : scan) {
     if (std::binary_search(touching.begin(), touching.end(), p)) continue;

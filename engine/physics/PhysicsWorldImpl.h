@@ -90,11 +90,13 @@ struct PhysicsWorld::Impl {
   struct Pair {
     Collider* a;
     Collider* b;
+    uint64_t serialA;  // Serial(a) < Serial(b), read once when the pair is found
+    uint64_t serialB;
     int manifold;
     int point;
     // By creation order, never by address (see ColliderState::serial).
     bool operator<(const Pair& o) const {
-      return a != o.a ? Serial(a) < Serial(o.a) : Serial(b) < Serial(o.b);
+      return serialA != o.serialA ? serialA < o.serialA : serialB < o.serialB;
     }
     bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
   };

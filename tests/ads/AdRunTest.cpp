@@ -20,10 +20,23 @@ using nlohmann::json;
 
 namespace {
 
+// The input scripts were recorded on a tower of their own (tests/ads/content:
+// the levels and tiers they steer into obstacles on), with four texts for
+// each message (their random picks come from the game's one generator).
 std::vector<json> RunAndTrace(const std::string& ads, const std::string& script, long frames) {
   TempDir dir;
+  gyrel::play::ContentCopy content;
+  for (const char* file : {"levels.json", "tiers.json"}) {
+    std::ifstream in(std::string(GYREL_SOURCE_DIR) + "/tests/ads/content/" + file);
+    content.Write(file, json::parse(in));
+  }
+  content.EditComponent("UI", "UIController", [](json& ui) {
+    ui["restartMessages"] = {"So close!", "Try again", "Nearly there", "Keep going"};
+    ui["levelEndMessages"] = {"Level complete!", "Smashing!", "Great run", "On fire"};
+  });
   const std::string trace = dir.path() + "/t.jsonl";
-  const std::string cmd = std::string(GYREL_EXE) + " --headless --ads " + ads + " --seed 3 --start-level 12 --frames " +
+  const std::string cmd = std::string(GYREL_EXE) + " --headless --ads " + ads + " --seed 3 --start-level 12 --content-dir " +
+                          content.dir() + " --frames " +
                           std::to_string(frames) + " --input " + GYREL_SOURCE_DIR + "/tests/ads/" + script +
                           " --trace " + trace + " --save-dir " + dir.path() + " >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());

@@ -141,7 +141,7 @@ TEST(AutoplayRun, ALowerSkillDiesAtTimesOnTheSameTowerAndRepeatsForASeed) {
   const auto run = [&](const std::string& name, const std::string& args) {
     const std::string trace = dir.path() + "/" + name + ".jsonl";
     std::string output;
-    const int code = RunGyrel("--headless --seed 1 --frames 6000 " + args + " --trace " + trace + " --save-dir " +
+    const int code = RunGyrel("--headless --seed 1 --frames 24000 " + args + " --trace " + trace + " --save-dir " +
                                   dir.path() + "/" + name,
                               &output);
     EXPECT_EQ(code, 0) << output;

@@ -88,7 +88,9 @@ TEST(ProgressThroughGame, ThemeIndexSevenStartsWithThemeZeroAndIsRewrittenInTheS
 TEST(ProgressThroughGame, LevelPastTheListPlaysTheLastPathAndShowsItsOwnNumber) {
   Game game(1, [](const auto& content) {
     content.Edit("levels.json", [](nlohmann::json& j) {
+      // Exactly 20 levels, whatever the shipped list holds.
       while (j["levels"].size() < 20) j["levels"].push_back(j["levels"][j["levels"].size() - 1]);
+      while (j["levels"].size() > 20) j["levels"].erase(j["levels"].size() - 1);
       j["levels"][19]["GyrelPath"] = {"Start", "Easy", "Normal", "Easy", "Easy"};
     });
   });

@@ -16,7 +16,8 @@ using nlohmann::json;
 
 namespace {
 
-// Seeds whose runs take a revive within their first 8500 frames (a full-screen
+// The bot at skill 0.6 reacts late and aims off, so it dies at times and
+// takes the revive. Seeds whose runs take a revive within their first 8500 frames (a full-screen
 // ad holds the game for some of them: a video 900, an interstitial 300).
 constexpr unsigned kSeeds[] = {14, 17, 18};
 constexpr int kFrames = 8500;
@@ -37,7 +38,7 @@ TEST(ReviveRuns, NoDeathAndNoBounceOnThePassedTierRightAfterAnyRevive) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TempDir dir;
     const std::string trace = dir.path() + "/t.jsonl";
-    const std::string cmd = std::string(GYREL_EXE) + " --headless --autoplay --seed " + std::to_string(seed) +
+    const std::string cmd = std::string(GYREL_EXE) + " --headless --autoplay-skill 0.6 --seed " + std::to_string(seed) +
                             " --frames " + std::to_string(kFrames) + " --trace " + trace + " --save-dir " +
                             dir.path() + "/save > " + dir.path() + "/out.txt 2>&1";
     const int status = std::system(cmd.c_str());

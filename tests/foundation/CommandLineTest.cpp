@@ -322,8 +322,8 @@ TEST(CommandLine, DeveloperOptionsNeverWriteThePlayersOwnSave) {
   WriteBytes(playerSave, saved);
   // The player's folder comes from the environment, as in a real start.
   const std::string env = "HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() + "/data TMPDIR=" + tmp.path() + " ";
-  // Seed 1 reaches the first level end near frame 150; the bot takes the next level.
-  const std::string run = std::string(GYREL_EXE) + " --headless --autoplay --seed 1 --frames 600 ";
+  // Seed 1 reaches the first level end near frame 720; the bot takes the next level.
+  const std::string run = std::string(GYREL_EXE) + " --headless --autoplay --seed 1 --frames 1500 ";
   for (const char* option : {"--start-level 1", "--test-mode"}) {
     SCOPED_TRACE(option);
     const std::string trace = home.path() + "/trace.jsonl";

@@ -101,7 +101,8 @@ TEST(TowerAssembly, LevelNumbersPastTheLastLevelAssembleTheLastPath) {
   auto& gc = game.Get<GameController>();
   const auto& levels = game.session->content().levels.Levels;
   const size_t lastTiers = levels.back().GyrelPath.size();
-  for (int number : {static_cast<int>(levels.size()) + 1, static_cast<int>(levels.size()) + 2, 40}) {
+  for (int number : {static_cast<int>(levels.size()) + 1, static_cast<int>(levels.size()) + 2,
+                     static_cast<int>(levels.size()) + 30}) {
     gc.ClearLevel();
     EXPECT_EQ(gc.LevelModel->SetCurrentLevel(number - 1), static_cast<int>(levels.size()) - 1);
     gc.levelNo = number;

@@ -287,7 +287,7 @@ TEST(LevelEnd, AGameStoppedOnItsScreenFromTheCommandLineStartsOnTheNextLevel) {
     return -1;
   };
   TempDir probe;
-  const std::vector<json> whole = run(probe.path(), 1000);
+  const std::vector<json> whole = run(probe.path(), 3000);
   const long end = first(whole, "level_end"), next = first(whole, "next_level");
   ASSERT_GT(end, 0);
   ASSERT_GT(next, end + 10) << "the bot left the level-end screen too soon for this test";

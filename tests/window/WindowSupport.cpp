@@ -393,14 +393,16 @@ MarkedContent::MarkedContent() {
                       {"from", kObstacleFrom + kObstacleSweep},
                       {"sweep", 360 - kObstacleFrom - kObstacleSweep}},
                  })}}});
+  // The Easy tiers below it keep only the shipped ones without an obstacle,
+  // so the marked start tier holds the only obstacle in the tower.
+  json plain = json::array();
   for (const json& tier : tiers["Easy"]) {
-    for (const json& piece : tier["pieces"]) {
-      if (piece["kind"] == "obstacle") {
-        throw std::runtime_error("the Easy tier " + tier.value("name", "?") +
-                                 " holds an obstacle: the marked start tier would not be the only one");
-      }
-    }
+    bool hasObstacle = false;
+    for (const json& piece : tier["pieces"]) hasObstacle = hasObstacle || piece["kind"] == "obstacle";
+    if (!hasObstacle) plain.push_back(tier);
   }
+  if (plain.empty()) throw std::runtime_error("every shipped Easy tier holds an obstacle: the marked start tier would not be the only one");
+  tiers["Easy"] = plain;
   std::ofstream(tiersPath) << tiers.dump(1);
   const fs::path levelsPath = fs::path(_dir) / "levels.json";
   json levels = ReadJson(levelsPath);
