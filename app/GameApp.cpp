@@ -21,8 +21,12 @@
 #include "app/ValidateContent.h"
 #include "app/StopSignals.h"
 #include "app/WindowRun.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/BrowserPage.h"
+#endif
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "engine/core/LoadingLaunch.h"
 #include "engine/content/ContentError.h"
 #include "engine/core/Scene.h"
 #include "engine/io/PosixFileSystem.h"
@@ -86,6 +90,8 @@ struct Run {
   std::unique_ptr<SceneDrawing> drawing;
   std::unique_ptr<GameSession> session;
   std::unique_ptr<WindowRun> window;
+  std::optional<Autoplay> bot;
+  long frame = 0;  // frames played so far
 };
 
 // Reads the command line, the input script and the save folder; the exit
@@ -201,7 +207,7 @@ std::optional<int> StartSession(Run& run) {
   if (!o.headless || !o.screenshots.empty()) {
     run.drawing = std::make_unique<SceneDrawing>();
     std::future<std::unique_ptr<GameSession>> loading = std::async(
-        std::launch::async | std::launch::deferred, LoadSession, std::cref(run.config), run.drawing.get(), &audioError);
+        engine::kLoadingLaunch, LoadSession, std::cref(run.config), run.drawing.get(), &audioError);
     std::string error;
     WindowRunSettings settings;
     settings.headless = o.headless;
@@ -225,39 +231,49 @@ std::optional<int> StartSession(Run& run) {
   }
   if (run.window) {
     run.window->Attach(*run.session, std::move(run.drawing));
-    if (!o.headless) run.session->WriteSavesInBackground();
+    if (!o.headless && engine::kHasThreads) run.session->WriteSavesInBackground();
     run.window->ShowSplash();
   }
   return std::nullopt;
 }
 
-// Plays frames until --frames are run, the window closes, the game quits or
-// a stop signal comes. A headless run without --frames keeps real time.
+// Plays one frame with the script's and the bot's input; false once the run
+// is over: --frames are run, the window closed, the game quit or a stop
+// signal came.
+bool PlayFrame(Run& run) {
+  const Options& o = run.o;
+  if (o.frames && run.frame >= *o.frames) return false;
+  const long frame = run.frame++;
+  const auto feed = [&](engine::Input& input) {
+    if (run.script) run.script->Feed(frame + 1, input);
+    if (run.bot) run.bot->Feed(input);
+  };
+  // A closed window takes the same quit path as a quit request.
+  if (run.window) {
+    if (!run.window->Frame(feed)) return false;
+  } else {
+    run.session->RunFrame(feed);
+  }
+  return !engine::Application::quitRequested() && !StopRequested();
+}
+
+#ifndef __EMSCRIPTEN__
+// Plays frames until the run is over. A headless run without --frames keeps
+// real time.
 void RunFrames(Run& run) {
   const Options& o = run.o;
   AllowCleanStop();
-  std::optional<Autoplay> bot;
-  if (o.autoplay) bot.emplace(*run.session, o.autoplaySkill, o.seed);
+  if (o.autoplay) run.bot.emplace(*run.session, o.autoplaySkill, o.seed);
   const bool paced = !o.headless && !run.window;
   auto next = std::chrono::steady_clock::now();
-  for (long frame = 0; !o.frames || frame < *o.frames; ++frame) {
-    const auto feed = [&](engine::Input& input) {
-      if (run.script) run.script->Feed(frame + 1, input);
-      if (bot) bot->Feed(input);
-    };
-    // A closed window takes the same quit path as a quit request.
-    if (run.window) {
-      if (!run.window->Frame(feed)) break;
-    } else {
-      run.session->RunFrame(feed);
-    }
-    if (engine::Application::quitRequested() || StopRequested()) break;
+  while (PlayFrame(run)) {
     if (paced) {
       next += std::chrono::microseconds(static_cast<long>(o.frameTime * 1e6f));
       std::this_thread::sleep_until(next);
     }
   }
 }
+#endif
 
 // Ends the game as a quit does: the game hears it, the saves and the sound
 // file are finished, the trace says how many frames ran. The exit code.
@@ -288,19 +304,32 @@ int Shutdown(Run& run) {
 
 int Main(int argc, char** argv) {
   InstallStopSignals();
-  Run run;
-  if (std::optional<int> exitCode = ResolveOptions(argc, argv, run)) return *exitCode;
-  if (std::optional<int> exitCode = PrepareSession(run, argv[0])) return *exitCode;
+  // The run outlives this call in the browser, where the page's frames play it.
+  auto run = std::make_unique<Run>();
+  if (std::optional<int> exitCode = ResolveOptions(argc, argv, *run)) return *exitCode;
+  if (std::optional<int> exitCode = PrepareSession(*run, argv[0])) return *exitCode;
   try {
-    if (std::optional<int> exitCode = StartSession(run)) return *exitCode;
-    RunFrames(run);
+    if (std::optional<int> exitCode = StartSession(*run)) return *exitCode;
+#ifdef __EMSCRIPTEN__
+    if (run->o.autoplay) run->bot.emplace(*run->session, run->o.autoplaySkill, run->o.seed);
+    BrowserPage::Attach(*run->session);
+    Run* page = run.release();
+    BrowserPage::PlayFrames([page] {
+      if (PlayFrame(*page)) return true;
+      Shutdown(*page);
+      return false;
+    });
+    return 0;
+#else
+    RunFrames(*run);
+#endif
   } catch (const engine::ContentError& e) {
     // Refused before anything of the game ran: no half-started game.
     std::cerr << "gyrel: bad content: " << e.what() << "\n";
     engine::Trace::Get().Close();
     return 2;
   }
-  return Shutdown(run);
+  return Shutdown(*run);
 }
 
 }  // namespace gyrel::app

@@ -7,6 +7,7 @@
 
 #include "app/OptionValues.h"
 #include "engine/core/QuoteText.h"
+#include "engine/core/ReadNumber.h"
 #include "engine/io/PosixFileSystem.h"
 
 namespace gyrel::app {
@@ -35,7 +36,7 @@ std::string ReadPixels(const std::string& word, float& value) {
   const char* first = word.data() + (plus ? 1 : 0);
   const char* last = word.data() + word.size();
   double pixels = 0;
-  const auto [end, ec] = std::from_chars(first, last, pixels);
+  const auto [end, ec] = engine::ReadDouble(first, last, pixels);
   const std::string range = "from " + std::to_string(-InputScript::kMaxPixels) + " to " +
                             std::to_string(InputScript::kMaxPixels) + " pixels";
   if (ec == std::errc::result_out_of_range) return "is beyond the pointer's range (" + range + ")";

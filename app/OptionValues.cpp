@@ -1,8 +1,10 @@
 #include "app/OptionValues.h"
 
-#include <linux/magic.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <linux/magic.h>
 #include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "engine/core/QuoteText.h"
+#include "engine/core/ReadNumber.h"
 
 namespace gyrel::app {
 
@@ -30,10 +33,14 @@ std::string Number(double value) {
 
 /// True when the path lies on the kernel's own file systems, whose files are
 /// switches and reports rather than storage.
-bool OnKernelFileSystem(const std::string& path) {
+bool OnKernelFileSystem([[maybe_unused]] const std::string& path) {
+#ifdef __linux__
   struct statfs info {};
   if (::statfs(path.c_str(), &info) != 0) return false;
   return info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC;
+#else
+  return false;  // the browser's files are all storage
+#endif
 }
 
 /// The system's words for a failed call's errno (read at once, before anything else can change it).
@@ -56,7 +63,7 @@ std::string LookUp(const std::string& path, struct stat& info) {
 /// (from_chars reads "nan" and "inf" too, which no option takes).
 std::optional<double> FiniteDecimal(std::string_view text) {
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = engine::ReadDouble(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value)) {
     return std::nullopt;
   }

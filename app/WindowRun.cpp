@@ -11,6 +11,7 @@
 #include "app/GameSession.h"
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "engine/core/LoadingLaunch.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Scene.h"
 #include "engine/io/PosixFileSystem.h"
@@ -141,7 +142,7 @@ std::unique_ptr<WindowRun> WindowRun::Open(WindowRunSettings settings, std::stri
   auto impl = std::make_unique<Impl>();
   // The HUD's font is found and rasterised while the window and its context
   // open (both take tens of milliseconds before the first frame can show).
-  std::future<engine::FontAtlas> font = std::async(std::launch::async | std::launch::deferred,
+  std::future<engine::FontAtlas> font = std::async(engine::kLoadingLaunch,
                                                    &engine::HudRenderer::LoadFont);
   engine::WindowSettings ws;
   ws.width = settings.width;
@@ -227,6 +228,10 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
     int w = 0, h = 0;
     m.window->DrawableSize(w, h);
     input.SetScreenSize(w, h);
+#ifdef __EMSCRIPTEN__
+    // A phone's screen turns the tower per screen width as the desktop window does.
+    if (w > 0) input.SetDragScale(static_cast<float>(m.settings.width) / static_cast<float>(w));
+#endif
     m.events.FeedTo(input);
     if (feed) feed(input);
     // Whatever the player does is answered on screen in this frame, even

@@ -53,6 +53,9 @@ class Trace {
   /// Asked while a write waits for the trace's reader (a pipe no one empties): once it answers true
   /// (the run was asked to stop), the trace ends there instead of waiting on.
   void SetStopQuery(std::function<bool()> stopped) { _stopped = std::move(stopped); }
+  /// Writes the gathered lines now (the browser page does after each frame, so its trace can be
+  /// read while the game runs); on failure remembers the first fault and stops writing.
+  void Flush();
   /// Writes what is gathered, closes the file and drops the sink and clock.
   void Close();
   /// Why a write to the trace file failed ("\"PATH\": reason"); empty while every write worked.
@@ -61,8 +64,6 @@ class Trace {
  private:
   // Stamps the event with the clock, adds its fields (if any) and writes the line and hands it on.
   void Record(std::string_view event, const Fields* fields);
-  // Writes the gathered lines; on failure remembers the first fault and stops writing.
-  void Flush();
   // Writes what is gathered and closes the file, if one is open.
   void CloseFile();
 

@@ -1,7 +1,9 @@
 #include "engine/audio/AudioSource.h"
 
 #include <AL/al.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <utility>
@@ -21,7 +23,9 @@ void SetUpVoice(ALuint voice) {
   alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
   alSource3f(voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
   alSourcef(voice, AL_ROLLOFF_FACTOR, 0.0f);
+#ifdef AL_DIRECT_CHANNELS_SOFT
   alSourcei(voice, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+#endif
   alSourcef(voice, AL_MAX_GAIN, kMaxVoiceGain);
   alSourcef(voice, AL_GAIN, 0.0f);
 }

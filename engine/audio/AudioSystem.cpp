@@ -2,7 +2,16 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// OpenAL Soft's extensions (loopback, the limiter); the browser's OpenAL on
+// Web Audio has none of them, and no loopback device.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
+// The float format of AL_EXT_float32, which the browser's OpenAL offers
+// without a header that names it.
+#ifndef AL_FORMAT_STEREO_FLOAT32
+#define AL_FORMAT_STEREO_FLOAT32 0x10011
+#endif
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -65,7 +74,11 @@ bool AudioSystem::OpenDevice(const char* deviceName, std::string* error) {
   // The master bus keeps the mix below full scale; the device's own limiter
   // stays on behind it, for a moment the bus could not foresee (a long stall
   // while the device mixes on).
+#ifdef ALC_OUTPUT_LIMITER_SOFT
   const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+#else
+  const ALCint attributes[] = {0};
+#endif
   if (!CreateContext(attributes, error)) return false;
   ALCint frequency = 0, refresh = 0;
   alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
@@ -82,6 +95,10 @@ bool AudioSystem::OpenLoopbackDevice(int sampleRate, std::string* error) {
     *error = "loopback sample rate must be positive, got " + std::to_string(sampleRate);
     return false;
   }
+#ifndef ALC_SOFT_loopback
+  *error = "this OpenAL has no loopback device (ALC_SOFT_loopback)";
+  return false;
+#else
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     *error = "the OpenAL library has no loopback device (ALC_SOFT_loopback)";
     return false;
@@ -121,6 +138,7 @@ bool AudioSystem::OpenLoopbackDevice(int sampleRate, std::string* error) {
   _bus = std::make_unique<MasterBus>(_sampleRate);
   _output = Output::kLoopback;
   return true;
+#endif
 }
 
 bool AudioSystem::CreateContext(const int* attributes, std::string* error) {
@@ -270,6 +288,7 @@ void AudioSystem::Render(float* interleaved, size_t frames) {
     std::fill(interleaved, interleaved + frames * 2, 0.0f);
     return;
   }
+#ifdef ALC_SOFT_loopback
   Bind();
   auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(_renderSamples);
   while (frames > 0) {
@@ -282,6 +301,7 @@ void AudioSystem::Render(float* interleaved, size_t frames) {
     interleaved += n * 2;
     frames -= n;
   }
+#endif
 }
 
 size_t AudioSystem::RenderFrame(double seconds) {

@@ -66,6 +66,12 @@ class Input {
   int screenWidth() const { return _screenWidth; }
   int screenHeight() const { return _screenHeight; }
   void SetScreenSize(int width, int height) { _screenWidth = width; _screenHeight = height; }
+  /// Desktop window pixels per pointer pixel for turning the tower: 1 in a
+  /// desktop window; in the browser, the desktop window's width over the
+  /// screen's, so a drag across a phone's screen turns the tower as far as one
+  /// across the desktop window, whatever the phone's pixel count.
+  float dragScale() const { return _dragScale; }
+  void SetDragScale(float scale) { _dragScale = scale; }
 
   // --- Keys ------------------------------------------------------------------
   /// The key went down this frame.
@@ -120,6 +126,7 @@ class Input {
   // The UI took the press held now.
   bool _heldClaimed = false;
   int _screenWidth = 540, _screenHeight = 960;
+  float _dragScale = 1.0f;
   Vector3 _position{0};
   std::array<bool, static_cast<size_t>(Key::Count)> _keysDown{}, _keysHeld{}, _keysUp{};
 };

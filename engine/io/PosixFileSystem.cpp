@@ -12,9 +12,22 @@
 #include <ctime>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+// The browser build's files live in memory; the page copies its save folder
+// into the browser's storage (IndexedDB) whenever a file there was replaced
+// or moved, so a reload or a closed tab keeps it. Elsewhere the disk keeps it.
+void Persist([[maybe_unused]] const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ if (Module.persistFiles) Module.persistFiles(UTF8ToString($0)); }, path.c_str());
+#endif
+}
 
 // "<what> "<path>": <system's reason>", the shape of every failure message here.
 FileResult Failure(FileStatus status, const std::string& what, const std::string& path, int error) {
@@ -233,6 +246,7 @@ FileResult PosixFileSystem::WriteFileAtomic(const std::string& path, std::span<c
   if (error != 0 && error != EINVAL && error != ENOTSUP) {
     return Failure(FileStatus::Failed, "file replaced but cannot flush its folder", folder, error);
   }
+  Persist(path);
   return {};
 }
 
@@ -301,6 +315,7 @@ FileResult PosixFileSystem::MoveAside(const std::string& path, std::string& kept
       return Failure(error == ENOENT ? FileStatus::NotFound : FileStatus::Failed, "cannot move aside", path, error);
     }
     keptAs = candidate;
+    Persist(candidate);
     return {};
   }
   return Failure(FileStatus::Failed, "no free name to move aside", path, 0);

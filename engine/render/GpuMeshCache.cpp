@@ -1,6 +1,6 @@
 #include "engine/render/GpuMeshCache.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <vector>

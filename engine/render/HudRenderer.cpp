@@ -1,6 +1,6 @@
 #include "engine/render/HudRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 #include <spdlog/spdlog.h>
 
 #include <algorithm>

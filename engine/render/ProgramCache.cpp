@@ -1,6 +1,6 @@
 #include "engine/render/ProgramCache.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstring>
 #include <string_view>
@@ -63,12 +63,17 @@ struct Reader {
 ProgramCache::ProgramCache(FileSystem& files, std::string folder) : _files(files), _folder(std::move(folder)) {}
 
 bool ProgramCache::Supported() {
+#ifdef __EMSCRIPTEN__
+  // WebGL hands out no program binaries: the browser keeps its own cache.
+  return false;
+#else
   if (!epoxy_has_gl_extension("GL_ARB_get_program_binary") && epoxy_gl_version() < (epoxy_is_desktop_gl() ? 41 : 30)) {
     return false;
   }
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
   return formats > 0;
+#endif
 }
 
 std::string ProgramCache::KeyOf(const std::string& vertexSource, const std::string& fragmentSource) {

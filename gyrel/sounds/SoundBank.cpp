@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/LoadingLaunch.h"
 #include "gyrel/sounds/SoundRecipes.h"
 
 namespace gyrel {
@@ -21,7 +22,7 @@ SoundBank::SoundBank() {
                                  sounds::MakeDeath,  sounds::MakeWin,         sounds::MakeFireLoop};
   std::vector<std::future<engine::AudioClip>> jobs;
   jobs.reserve(std::size(kRecipes));
-  for (Recipe recipe : kRecipes) jobs.push_back(std::async(std::launch::async | std::launch::deferred, recipe));
+  for (Recipe recipe : kRecipes) jobs.push_back(std::async(engine::kLoadingLaunch, recipe));
   _clips.reserve(jobs.size());
   for (auto& job : jobs) _clips.push_back(job.get());
 }

@@ -99,8 +99,7 @@ void AnalyticsClient::SendPending() {
   for (size_t i = 0; i < n; ++i) batch["events"].push_back(_queue[i]);
   _sending = true;
   _droppedWhileSending = 0;
-  _worker = std::thread([this, n, body = batch.dump()] {
-    const HttpResult r = HttpPostJson(_options.url, body, _options.timeoutSeconds);
+  auto sent = [this, n](const HttpResult& r) {
     std::lock_guard<std::mutex> lock(_mutex);
     _sending = false;
     if (!r.ok) {
@@ -113,7 +112,16 @@ void AnalyticsClient::SendPending() {
     const size_t left = n - std::min(n, _droppedWhileSending);
     for (size_t i = 0; i < left && !_queue.empty(); ++i) _queue.pop_front();
     SaveQueue();
+  };
+#ifdef __EMSCRIPTEN__
+  // The browser posts without a thread; `sent` runs on the main thread
+  // between frames. The client lives as long as the page.
+  HttpPostJsonAsync(_options.url, batch.dump(), _options.timeoutSeconds, std::move(sent));
+#else
+  _worker = std::thread([this, body = batch.dump(), sent = std::move(sent)] {
+    sent(HttpPostJson(_options.url, body, _options.timeoutSeconds));
   });
+#endif
 }
 
 void AnalyticsClient::WaitForSend() {

@@ -1,7 +1,5 @@
 #include "sdk/notifications/LocalNotificationManager.h"
 
-#include <libnotify/notify.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "sdk/notifications/NotificationService.h"
 #include "sdk/notifications/Spawn.h"
 
 namespace sdk {
@@ -37,19 +36,15 @@ LocalNotificationManager::LocalNotificationManager(std::string saveFolder)
 
 LocalNotificationManager::~LocalNotificationManager() {
   // The desktop connection is dropped, so a later manager connects afresh.
-  if (_libnotifyStarted) notify_uninit();
+  if (_libnotifyStarted) DisconnectNotificationService();
 }
 
 bool LocalNotificationManager::Initialize(const InitOptions& /*options*/) {
   // The desktop shows what it receives; the options only matter on a phone.
-  if (!_libnotifyStarted) _libnotifyStarted = notify_init(kAppName);
-  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-  const bool reached = _libnotifyStarted && notify_get_server_info(&name, &vendor, &version, &spec);
-  if (reached) spdlog::info("[notifications] desktop notification service: {} {}", name ? name : "?", version ? version : "");
-  g_free(name);
-  g_free(vendor);
-  g_free(version);
-  g_free(spec);
+  if (!_libnotifyStarted) _libnotifyStarted = ConnectNotificationService(kAppName);
+  std::string service;
+  const bool reached = _libnotifyStarted && NotificationServiceAnswers(service);
+  if (reached) spdlog::info("[notifications] desktop notification service: {}", service);
   if (!reached) {
     spdlog::info("[notifications] no desktop notification service answers; reminders are off this run");
     return false;
@@ -105,14 +100,9 @@ void LocalNotificationManager::ShowDue(Clock::time_point now) {
 }
 
 bool LocalNotificationManager::Show(const Scheduled& s) {
-  NotifyNotification* n = notify_notification_new(s.title.c_str(), s.text.c_str(), nullptr);
-  GError* error = nullptr;
-  const bool shown = notify_notification_show(n, &error);
-  if (!shown) {
-    spdlog::warn("[notifications] notification {} not shown: {}", s.id, error ? error->message : "no reason given");
-  }
-  if (error) g_error_free(error);
-  g_object_unref(n);
+  std::string error;
+  const bool shown = ShowNotification(s.title, s.text, error);
+  if (!shown) spdlog::warn("[notifications] notification {} not shown: {}", s.id, error);
   return shown;
 }
 

@@ -2,6 +2,7 @@
 // One HTTP(S) GET with libcurl: TLS verified, a bounded time, a bounded body,
 // no redirects and no other protocols.
 
+#include <functional>
 #include <string>
 
 namespace sdk {
@@ -20,6 +21,14 @@ inline constexpr size_t kMaxHttpBody = 1 << 20;
 HttpResult HttpGet(const std::string& url, double timeoutSeconds);
 /// Sends `body` (JSON) to `url` with POST; ok for a 2xx answer.
 HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds);
+#ifdef __EMSCRIPTEN__
+/// The browser build's requests, through the browser's fetch: they start and
+/// return; `done` runs later on the main thread, between frames, never
+/// inside the call.
+void HttpGetAsync(const std::string& url, double timeoutSeconds, std::function<void(HttpResult)> done);
+void HttpPostJsonAsync(const std::string& url, const std::string& body, double timeoutSeconds,
+                       std::function<void(HttpResult)> done);
+#endif
 /// Whether libcurl is set up and speaks TLS (sets it up on the first call).
 bool HttpAvailable();
 

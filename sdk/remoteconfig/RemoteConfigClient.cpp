@@ -62,10 +62,15 @@ void RemoteConfigClient::FixDependenciesAsync(std::function<void()> done) {
   JoinWorker();
   // The HTTP library sets itself up once per process; a second try can only
   // look again, which the caller's check after this does.
+#ifdef __EMSCRIPTEN__
+  // The browser's fetch needs no setting up.
+  if (done) done();
+#else
   _worker = std::thread([done = std::move(done)] {
     HttpAvailable();
     if (done) done();
   });
+#endif
 }
 
 void RemoteConfigClient::SetDefaults(std::map<std::string, ConfigValue> defaults) {
@@ -79,9 +84,8 @@ void RemoteConfigClient::FetchAsync(double /*cacheExpirationSeconds*/, std::func
     if (done) done({false, "no settings server is set"});
     return;
   }
-  _worker = std::thread([this, url = _options.url, timeout = _options.timeoutSeconds, done = std::move(done)] {
+  auto finish = [this, done = std::move(done)](const HttpResult& http) {
     FetchOutcome outcome;
-    const HttpResult http = HttpGet(url, timeout);
     if (!http.ok) {
       outcome.error = http.error;
     } else if (auto values = ParseValues(http.body, outcome.error)) {
@@ -91,7 +95,16 @@ void RemoteConfigClient::FetchAsync(double /*cacheExpirationSeconds*/, std::func
       outcome.ok = true;
     }
     if (done) done(outcome);
+  };
+#ifdef __EMSCRIPTEN__
+  // The browser fetches without a thread; `finish` runs on the main thread
+  // between frames. The client lives as long as the page.
+  HttpGetAsync(_options.url, _options.timeoutSeconds, std::move(finish));
+#else
+  _worker = std::thread([url = _options.url, timeout = _options.timeoutSeconds, finish = std::move(finish)] {
+    finish(HttpGet(url, timeout));
   });
+#endif
 }
 
 bool RemoteConfigClient::ActivateFetched() {

@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include "engine/app/Application.h"
@@ -28,9 +31,16 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  // In the browser: OpenGL ES 3.0, which is WebGL 2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -47,15 +57,28 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   }
   w->_context = SDL_GL_CreateContext(w->_window);
   if (!w->_context) {
-    if (error) *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    if (error) *error = std::string("no OpenGL 3.3 core (or WebGL 2) context: ") + SDL_GetError();
     return nullptr;  // the destructor closes the window
   }
   w->_fullscreen = settings.fullscreen;
   // Vsync where the display offers it; where it does not (Xvfb), the run
   // loop paces the frames itself.
+#ifdef __EMSCRIPTEN__
+  // The browser paces the frames: each runs from its animation frame.
+  w->_vsync = true;
+#else
   w->_vsync = SDL_GL_SetSwapInterval(1) == 0;
+#endif
   if (!w->_vsync) spdlog::info("[window] no vsync here ({}); the game paces itself", SDL_GetError());
+#ifdef __EMSCRIPTEN__
+  // The page opens addresses in a new tab, the game's own pages (in its
+  // content folder) from the page's copies beside it.
+  Application::SetHooks({[](const std::string& url) {
+    return EM_ASM_INT({ return Module.openUrl ? Module.openUrl(UTF8ToString($0)) : 0; }, url.c_str()) != 0;
+  }});
+#else
   Application::SetHooks({[](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }});
+#endif
   return w;
 }
 

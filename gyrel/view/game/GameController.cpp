@@ -185,7 +185,7 @@ void GameController::Update() {
       _lastTapPosition = p;
       // Positions far apart can overflow the difference: a turn that is not a
       // finite angle is dropped, so the tower's rotation never becomes NaN.
-      const float degrees = dx * kDegreesPerPixel;
+      const float degrees = dx * kDegreesPerPixel * input->dragScale();
       if (std::isfinite(degrees)) transform().Rotate(math::kUp, degrees);
     }
     if (input) TurnByKeys(*input, unscaled);

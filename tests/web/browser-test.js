@@ -1,0 +1,360 @@
+// Plays the browser build in Debian's Chromium as a phone would: 390 x 844 CSS
+// px at a pixel ratio of 3, touch, the CPU slowed 4 times. It reads the game's
+// trace (?trace=1 writes it into the page's memory) and the page's pixels.
+//
+// usage: node browser-test.js BUILD_DIR [--shots DIR] [--figures FILE]
+// env:   CHROMIUM (default /usr/bin/chromium)
+// Each check prints "ok - ..." or "FAIL - ..."; the exit code is the number of failures.
+'use strict';
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const argv = process.argv.slice(2);
+const buildDir = path.resolve(argv[0] || 'build-web');
+const opt = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : null; };
+const shotsDir = opt('--shots');
+const figuresFile = opt('--figures');
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log(`${ok ? 'ok' : 'FAIL'} - ${what}${detail ? ` (${detail})` : ''}`);
+  if (!ok) failures++;
+  return ok;
+}
+
+// The build folder on 127.0.0.1, as a plain static server sends it.
+const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    let rel = decodeURIComponent(new URL(req.url, 'http://page').pathname);
+    if (rel.endsWith('/')) rel += 'index.html';
+    const file = path.join(dir, path.normalize(rel));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function phonePage(browser) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log(`[page error] ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') console.log(`[page] ${m.text()}`); });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  return { context, page, cdp };
+}
+
+// The game's trace so far, one object a line.
+async function trace(page) {
+  const text = await page.evaluate(() => {
+    try { return FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch (e) { return ''; }
+  });
+  return text.split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l));
+}
+
+async function waitTrace(page, pred, timeoutMs, after = 0) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const found = (await trace(page)).slice(after).find(pred);
+    if (found || Date.now() > end) return found || null;
+    await page.waitForTimeout(100);
+  }
+}
+
+async function waitFrames(page, n, timeoutMs) {
+  try {
+    await page.waitForFunction((k) => window.Module && Module.framesShown >= k, n, { timeout: timeoutMs, polling: 100 });
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+async function shot(page, name) {
+  const png = await page.screenshot();
+  if (shotsDir) fs.writeFileSync(path.join(shotsDir, `web-${name}.png`), png);
+  return png;
+}
+
+// A touch drag through CDP: down, moves over `ms`, up.
+async function drag(cdp, page, x0, y, dx, ms = 400) {
+  const steps = 20;
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x0, y }] });
+  for (let i = 1; i <= steps; i++) {
+    await page.waitForTimeout(ms / steps);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x0 + (dx * i) / steps, y }] });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+async function tap(cdp, x, y) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+// Where the top tier's opening lies around the tower in a screenshot: the
+// tier is the large blue ellipse in the band of rows [y0, y1); the opening is
+// the dark sky inside it. The answer is the opening's mean angle on screen
+// (degrees, y down: the near side is +90), or null when none shows.
+async function openingAngle(page, png, y0, y1) {
+  return page.evaluate(async ({ b64, y0, y1 }) => {
+    const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
+    const img = await createImageBitmap(blob);
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const w = img.width;
+    const d = g.getImageData(0, y0, w, y1 - y0).data;
+    const at = (x, y) => 4 * (y * w + x);
+    const tier = (i) => d[i + 2] > 95 && d[i + 2] < 200 && d[i] < 120;
+    const sky = (i) => d[i + 2] < 75;
+    let x0 = w, x1 = 0, t0 = y1 - y0, t1 = 0;
+    for (let y = 0; y < y1 - y0; y += 2) {
+      for (let x = 0; x < w; x += 2) {
+        if (!tier(at(x, y))) continue;
+        x0 = Math.min(x0, x); x1 = Math.max(x1, x); t0 = Math.min(t0, y); t1 = Math.max(t1, y);
+      }
+    }
+    if (x1 - x0 < w / 4) return null;
+    // The tower's axis stands at the screen's middle; the tier's near rim
+    // (under the ball, always whole) and its widest reach (one side of which
+    // is always whole) fix the ellipse whatever the opening takes away. The
+    // camera sees the tier at a fixed tilt: height 0.70 of the width, its
+    // edge 0.09 of the radius thick.
+    const cx = w / 2, rx = Math.max(cx - x0, x1 - cx);
+    const ry = 0.70 * rx, cy = t1 - 0.09 * rx - ry;
+    let sx = 0, sy = 0, n = 0;
+    for (let y = Math.max(0, Math.round(cy - ry)); y <= t1; y += 2) {
+      for (let x = Math.round(cx - rx); x <= cx + rx; x += 2) {
+        const u = (x - cx) / rx, v = (y - cy) / ry, r = Math.hypot(u, v);
+        if (r > 0.92 || r < 0.4 || !sky(at(x, y))) continue;
+        sx += u / r; sy += v / r; n++;
+      }
+    }
+    return n < 50 ? null : (Math.atan2(sy, sx) * 180) / Math.PI;
+  }, { b64: png.toString('base64'), y0, y1 });
+}
+
+// The page going to the background and back, as a phone's tab switch makes it.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// Frame times over `ms` of the page's animation frames.
+async function frameTimes(page, ms) {
+  return page.evaluate((dur) => new Promise((resolve) => {
+    const times = [];
+    let last = null;
+    const start = performance.now();
+    const step = (t) => {
+      if (last !== null) times.push(t - last);
+      last = t;
+      if (t - start < dur) requestAnimationFrame(step); else resolve(times);
+    };
+    requestAnimationFrame(step);
+  }), ms);
+}
+
+async function pageMemory(page, cdp) {
+  const metrics = (await cdp.send('Performance.getMetrics')).metrics;
+  const heap = metrics.find((m) => m.name === 'JSHeapUsedSize');
+  const wasm = await page.evaluate(() => (typeof wasmMemory !== 'undefined' ? wasmMemory.buffer.byteLength : 0));
+  return { jsHeapBytes: heap ? heap.value : 0, wasmBytes: wasm };
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(buildDir, 'gyrel.wasm'))) {
+    console.log(`FAIL - no browser build in ${buildDir} (run scripts/web)`);
+    return 1;
+  }
+  if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
+  const server = await serve(buildDir);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+    // The driver's own default lets sound start untouched; a phone does not.
+    ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run'],
+  });
+  const figures = {};
+  try {
+    // --- First frame, touch, sound, pause and settings, the hidden tab ---
+    const { context, page, cdp } = await phonePage(browser);
+    await cdp.send('Performance.enable');
+    await page.goto(base + 'index.html?trace=1&nosw=1');
+    check(await waitFrames(page, 1, 60000), 'the first frame shows');
+    figures.firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
+    check(await waitFrames(page, 30, 60000), 'frames keep coming', `${await page.evaluate(() => Module.framesShown)} frames`);
+    const size = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height,
+      cw: Module.canvas.clientWidth, ch: Module.canvas.clientHeight, dpr: devicePixelRatio }));
+    check(size.cw === 390 && size.ch === 844 && size.w === Math.round(390 * size.dpr) && size.h === Math.round(844 * size.dpr),
+      'the canvas fills the portrait screen at the (capped) pixel ratio', JSON.stringify(size));
+    await shot(page, 'start');
+    // (Headless Chromium may let the context run before any touch; a phone does not.)
+    const before = await page.evaluate(() => window.gyrelAudioContexts.map((c) => c.state));
+
+    // A drag turns the tower: the top tier's near side follows the finger, so
+    // its opening turns clockwise on screen for a drag to the right (its
+    // angle, y down, falls) and back for a drag to the left.
+    const band = [Math.round(844 * 3 * 0.24), Math.round(844 * 3 * 0.57)];
+    const turn = (from, to) => (from === null || to === null ? null : ((to - from + 540) % 360) - 180);
+    // The first touch starts the run (a tap turns nothing).
+    await tap(cdp, 195, 600);
+    await page.waitForTimeout(300);
+    let a = await shot(page, 'before-drag');
+    await drag(cdp, page, 140, 600, 70, 1000);
+    await page.waitForTimeout(150);
+    let b = await shot(page, 'after-drag-right');
+    const right = turn(await openingAngle(page, a, ...band), await openingAngle(page, b, ...band));
+    check(right !== null && right < -3, 'a drag to the right turns the tower\'s near side to the right',
+      `the opening turned ${right === null ? 'out of sight' : right.toFixed(1) + ' degrees'}`);
+    const after = await page.evaluate(() => window.gyrelAudioContexts.map((c) => c.state));
+    check(after.length > 0 && after.every((s) => s === 'running'), 'the audio context runs after the first touch',
+      `${before.join(',')} before, ${after.join(',')} after`);
+    a = b;
+    await drag(cdp, page, 250, 600, -70, 1000);
+    await page.waitForTimeout(150);
+    b = await shot(page, 'after-drag-left');
+    const left = turn(await openingAngle(page, a, ...band), await openingAngle(page, b, ...band));
+    check(left !== null && left > 3, 'a drag to the left turns it to the left',
+      `the opening turned ${left === null ? 'out of sight' : left.toFixed(1) + ' degrees'}`);
+
+    // The hidden tab pauses the run and silences it; back, the pause screen shows.
+    let mark = (await trace(page)).length;
+    const inPlay = await waitTrace(page, (e) => e.event === 'ball_start', 1000);
+    await setHidden(page, true);
+    const away = await waitTrace(page, (e) => e.event === 'background' && e.away === true, 5000, mark);
+    const silent = await page.evaluate(() => new Promise((r) => setTimeout(() => r(window.gyrelAudioContexts.map((c) => c.state)), 300)));
+    check(!!away && silent.every((s) => s !== 'running'), 'a hidden page goes to the background and is silent', silent.join(','));
+    await setHidden(page, false);
+    const back = await waitTrace(page, (e) => e.event === 'background' && e.away === false, 5000, mark);
+    const paused = await waitTrace(page, (e) => e.event === 'pause', 3000, mark);
+    check(!!back && (!!paused || !inPlay), 'coming back shows the pause screen', paused ? 'paused' : 'no run was in play');
+    await page.waitForTimeout(500);
+    await shot(page, 'pause');
+
+    // The pause control (top left) and the settings toggles (right) answer a tap.
+    mark = (await trace(page)).length;
+    await tap(cdp, 38, 38);  // resume from the pause screen, or pause if it was not shown
+    await page.waitForTimeout(800);
+    await tap(cdp, 38, 38);
+    const pauseTap = await waitTrace(page, (e) => e.event === 'pause' || e.event === 'resume', 4000, mark);
+    check(!!pauseTap, 'the pause control answers a tap', pauseTap ? pauseTap.event : 'no pause or resume');
+    await page.waitForTimeout(500);
+    await shot(page, 'pause-tapped');
+    mark = (await trace(page)).length;
+    await tap(cdp, 352, 38);  // the sound toggle
+    const mute = await waitTrace(page, (e) => e.event === 'progress_saved', 4000, mark);
+    check(!!mute && mute.soundOn === false, 'the sound toggle mutes and saves it', mute ? `soundOn ${mute.soundOn}` : 'no save');
+    await tap(cdp, 352, 38);
+    const unmute = await waitTrace(page, (e) => e.event === 'progress_saved' && e.soundOn === true, 4000, mark);
+    check(!!unmute, 'a second tap turns the sound back on');
+    // The privacy control opens the game's privacy page in a new tab.
+    const opened = context.waitForEvent('page', { timeout: 8000 }).catch(() => null);
+    await tap(cdp, 352, 219);
+    const tab = await opened;
+    if (tab) await tab.waitForLoadState().catch(() => {});
+    const privacy = tab ? await tab.evaluate(() => ({ url: location.pathname, text: document.body.innerText.slice(0, 60) }))
+      .catch((e) => ({ url: tab.url(), text: '', error: e.message })) : null;
+    check(!!privacy && privacy.url.endsWith('/privacy_policy.htm') && privacy.text.length > 10,
+      'the privacy control opens the privacy page in a new tab', privacy ? JSON.stringify(privacy) : 'no new tab');
+    await context.close();
+
+    // --- The autopilot plays a level to its end; a reload keeps it ---
+    const run = await phonePage(browser);
+    await run.cdp.send('Performance.enable');
+    // The autopilot plays at the browser's uneven frame times and may die on a
+    // long level: a death ends that try, and the page starts the level again
+    // (up to three tries).
+    let end = null, tiers = 0, startLevel = 0, deaths = 0;
+    for (let attempt = 1; attempt <= 3 && !end; attempt++) {
+      await run.page.goto(base + `index.html?trace=1&nosw=1&autoplay=1&seed=${attempt}`);
+      const tower = await waitTrace(run.page, (e) => e.event === 'tower_assembled', 60000);
+      if (attempt === 1) check(!!tower, 'the level is assembled', tower ? `level ${tower.levelNo}, ${tower.tiers.length} tiers` : '');
+      tiers = tower ? tower.tiers.length : 0;
+      startLevel = tower ? tower.levelNo : 0;
+      // The bot needs a touch to start, as a player does.
+      await tap(run.cdp, 195, 600);
+      await run.page.waitForTimeout(1500);
+      if (attempt === 1) await shot(run.page, 'play');
+      // A level takes a few seconds a tier; longer levels get longer.
+      const over = await waitTrace(run.page, (e) => e.event === 'level_end' || e.event === 'death', 30000 + tiers * 6000);
+      if (over && over.event === 'death') deaths++;
+      else end = over;
+    }
+    check(!!end, 'the autopilot reaches the level\'s end',
+      end ? `level ${end.levelNo}, score ${end.score}, after ${deaths} death(s)` : `${tiers} tiers, ${deaths} death(s)`);
+    await shot(run.page, 'level-end');
+    const saved = await waitTrace(run.page, (e) => e.event === 'progress_saved' && e.level > startLevel, 20000);
+    check(!!saved, 'the completed level is saved', saved ? `level ${saved.level}` : '');
+    // Frame times while the autopilot plays on, once the next level is built.
+    await waitTrace(run.page, (e) => e.event === 'ball_start' && e.levelNo > startLevel, 20000);
+    await run.page.waitForTimeout(1000);
+    const times = await frameTimes(run.page, 5000);
+    const slow = times.filter((t) => t > 50).length;
+    figures.fps = Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0));
+    figures.longestFrameMs = Math.round(Math.max(...times));
+    figures.framesOver50ms = slow;
+    figures.memory = await pageMemory(run.page, run.cdp);
+    // The save was handed to the browser's storage in the frame that wrote it.
+    const persisted = await run.page.waitForFunction(() => Module.savesPersisted >= 1 && !Module.savesInFlight(),
+      null, { timeout: 10000 }).then(() => true, () => false);
+    check(persisted, 'the save reached the browser\'s storage');
+    // The autopilot may have finished more levels meanwhile: the last save counts.
+    const last = (await trace(run.page)).filter((e) => e.event === 'progress_saved' && e.saved).pop();
+    await run.page.goto(base + 'index.html?trace=1&nosw=1');
+    const loaded = await waitTrace(run.page, (e) => e.event === 'progress_loaded', 60000);
+    check(!!loaded && !!last && last.level > startLevel && loaded.level === last.level, 'a reload finds the level kept',
+      loaded ? `saved level ${last && last.level}, loaded level ${loaded.level}` : 'no progress_loaded');
+    // The save file is the desktop's (the game's own format); an unreadable
+    // one is kept aside under a new name and the game starts afresh.
+    const head = await run.page.evaluate(() => Array.from(FS.readFile('/save/gyrel/gyrelProgress.fern').slice(0, 6)));
+    check(head[0] === 0 && head[1] === 1, 'the save file is the desktop\'s binary format', `starts ${head.join(' ')}`);
+    await run.page.evaluate(() => {
+      FS.writeFile('/save/gyrel/gyrelProgress.fern', 'not a save');
+      Module.persistFiles('/save/gyrel/gyrelProgress.fern');
+    });
+    await run.page.waitForFunction(() => !Module.savesInFlight(), null, { timeout: 10000 }).catch(() => {});
+    await run.page.goto(base + 'index.html?trace=1&nosw=1');
+    const fresh = await waitTrace(run.page, (e) => e.event === 'progress_loaded', 60000);
+    await run.page.waitForFunction(() => !Module.savesInFlight(), null, { timeout: 10000 }).catch(() => {});
+    const kept = await run.page.evaluate(() => FS.readdir('/save/gyrel').filter((n) => n.includes('.bad-')));
+    check(!!fresh && fresh.firstRun === true && kept.length === 1, 'an unreadable save is kept aside and the game starts afresh',
+      `${kept.join(',')}; firstRun ${fresh && fresh.firstRun}`);
+    await run.context.close();
+
+    // --- A second visit starts offline from the service worker ---
+    const off = await phonePage(browser);
+    await off.page.goto(base + 'index.html');
+    await waitFrames(off.page, 1, 60000);
+    const controlled = await off.page.evaluate(() => navigator.serviceWorker.ready.then(() => true, () => false));
+    await off.page.reload();
+    await waitFrames(off.page, 1, 60000);
+    await off.context.setOffline(true);
+    await off.page.reload();
+    check(controlled && await waitFrames(off.page, 1, 60000), 'a second visit starts offline');
+    await off.context.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log('figures: ' + JSON.stringify(figures));
+  if (figuresFile) fs.writeFileSync(figuresFile, JSON.stringify(figures, null, 2) + '\n');
+  return failures;
+}
+
+main().then((n) => process.exit(n), (e) => { console.error(e); process.exit(100); });
