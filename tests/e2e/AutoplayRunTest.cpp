@@ -3,9 +3,7 @@
 // multiplier table, the totals add up from the start of each run, and the
 // ball dies only on an obstacle touched outside a boost and super speed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ShellRun.h"
 #include "Support.h"
 
 using gyrel::test::TempDir;
@@ -20,14 +19,11 @@ using nlohmann::json;
 
 namespace {
 
+// Runs the game with `args`, adds what it printed to `output`, returns its exit code.
 int RunGyrel(const std::string& args, std::string* output) {
-  const std::string cmd = std::string(GYREL_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const gyrel::test::Outcome run = gyrel::test::Shell(std::string(GYREL_EXE) + " " + args);
+  *output += run.out;
+  return run.code;
 }
 
 std::string ReadText(const std::string& path) {

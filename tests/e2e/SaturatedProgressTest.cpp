@@ -4,15 +4,14 @@
 // sanitizer build), the save still reads back at the maximum, and so does
 // the level kept by a quit on the level-end screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "ShellRun.h"
 #include "Support.h"
 #include "gyrel/view/game/GyrelProgress.h"
 #include "gyrel/view/game/ProgressFormat.h"
@@ -25,14 +24,11 @@ namespace {
 
 constexpr int kMax = std::numeric_limits<std::int32_t>::max();
 
+// Runs the game with `args`, adds what it printed to `output`, returns its exit code.
 int RunGyrel(const std::string& args, std::string* output) {
-  const std::string cmd = std::string(GYREL_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const gyrel::test::Outcome run = gyrel::test::Shell(std::string(GYREL_EXE) + " " + args);
+  *output += run.out;
+  return run.code;
 }
 
 std::vector<json> Events(const std::string& trace, const std::string& name) {
