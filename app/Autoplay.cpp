@@ -23,7 +23,7 @@ constexpr float kScreenWidth = 540;
 constexpr float kScreenMiddle = kScreenWidth / 2;
 constexpr float kEdge = 30;
 constexpr float kDegreesPerPixel = 0.395f;
-// A thumb moves at most this far in one frame.
+// A thumb moves at most this far in one frame (on a screen of drag scale 1).
 constexpr float kMaxPixelsPerFrame = 60;
 // Candidate turns, nearest first.
 constexpr float kTurnStep = 2;
@@ -163,15 +163,17 @@ void Autoplay::Feed(engine::Input& input) {
   if (!(y - 0.16f < nearestTop + 0.02f && y + 0.16f > nearestTop - 0.2f)) {
     const float yaw = ChooseTurn();
     decided.turning = yaw != 0;
-    // A drag of dx pixels turns the tower by −dx × 0.395 degrees.
-    if (decided.turning) decided.pixels = -(yaw + _hand.AimError(true)) / kDegreesPerPixel;
+    // A drag of dx pixels turns the tower by −dx × 0.395 degrees, times the
+    // screen's drag scale (a phone's wider drawable turns less per pixel).
+    if (decided.turning) decided.pixels = -(yaw + _hand.AimError(true)) / (kDegreesPerPixel * input.dragScale());
   }
   if (!decided.turning) _hand.AimError(false);
   const AutoplayTurn turn = _hand.Carry(decided);
   if (!turn.turning) return;
   // A turn decided a while ago drags only what is left of it.
   float dx = turn.pixels - static_cast<float>(_dragged - turn.draggedAt);
-  dx = std::clamp(dx, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+  const float most = kMaxPixelsPerFrame / input.dragScale();
+  dx = std::clamp(dx, -most, most);
   _x += dx;
   _dragged += dx;
   input.PointerMove({_x, 480, 0});

@@ -211,6 +211,7 @@ std::optional<int> StartSession(Run& run) {
     std::string error;
     WindowRunSettings settings;
     settings.headless = o.headless;
+    settings.steadyFrameTime = o.steadyFrameTime;
     settings.screenshots = o.screenshots;
     settings.captureFolder = run.folder.path;
     const std::string cache = engine::CacheFolderPath(run.places, "gyrel");

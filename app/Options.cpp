@@ -74,8 +74,11 @@ ParseResult ParseOptions(int argc, char** argv) {
   auto* seedOpt = cli.add_option("--seed", seed, "Seed the shared random generator (default: unseeded)")
                       ->check(Check(seedValue, "0 to " + std::to_string(kMaxSeed)));
   const auto frameSeconds = [](const std::string& v) { return CheckDecimal(v, 0.0001, 1.0, "seconds"); };
-  cli.add_option("--frame-time", o.frameTime, "Seconds per frame in headless runs (default 1/60)")
-      ->check(Check(frameSeconds, "0.0001 to 1"));
+  auto* frameTimeOpt =
+      cli.add_option("--frame-time", o.frameTime,
+                     "Game seconds per frame: headless runs always step it (default 1/60); given in a window, "
+                     "every frame steps it whatever real time passed, so a run repeats frame for frame")
+          ->check(Check(frameSeconds, "0.0001 to 1"));
   cli.add_option("--content-dir", o.contentDir,
                  "Folder of the authored JSON content (default: " + DefaultContentDir(argv[0]) + ")")
       ->type_name("FOLDER")
@@ -160,6 +163,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   }
   if (framesOpt->count()) o.frames = frames;
   if (seedOpt->count()) o.seed = seed;
+  o.steadyFrameTime = frameTimeOpt->count() > 0 && !o.headless;
   if (show->count()) o.showProgress = progressFile;
   if (startOpt->count()) o.startLevel = startLevel;
   for (const std::string& shot : screenshots) {

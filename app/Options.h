@@ -15,8 +15,11 @@ struct Options {
   /// Frames to run; unset runs until the game is closed.
   std::optional<long> frames;
   std::optional<uint32_t> seed;
-  /// Real seconds per frame in headless runs.
+  /// Game seconds per frame in headless runs.
   float frameTime = 1.0f / 60.0f;
+  /// --frame-time given in a window: every frame steps frameTime whatever
+  /// real time passed, so a run repeats frame for frame (a recording, a test).
+  bool steadyFrameTime = false;
   std::string contentDir;
   std::string saveDir;
   /// A settings file read over the shipped one and the player's own.

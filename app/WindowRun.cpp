@@ -216,7 +216,7 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   // Real time between frames in a window (clamped, so a stall or a dragged
   // window does not throw the ball through the tower); fixed when headless.
   const Clock::time_point now = Clock::now();
-  if (!m.settings.headless) {
+  if (!m.settings.headless && !m.settings.steadyFrameTime) {
     const float real = std::chrono::duration<float>(now - m.lastFrame).count();
     session.SetFrameTime(std::clamp(real, 1.0f / 1000.0f, 0.1f));
   }

@@ -30,6 +30,9 @@ class GameSession;
 struct WindowRunSettings {
   /// Hidden window, fixed frame time, no pacing.
   bool headless = false;
+  /// A shown window whose frames step the session's fixed frame time instead
+  /// of the real time between them.
+  bool steadyFrameTime = false;
   /// Frames (1 is the first) to write as PNG files.
   std::vector<std::pair<long, std::string>> screenshots;
   /// Where F12 writes its captures (the save folder).

@@ -117,12 +117,17 @@ async function openingAngle(page, png, y0, y1) {
     const at = (x, y) => 4 * (y * w + x);
     const tier = (i) => d[i + 2] > 95 && d[i + 2] < 200 && d[i] < 120;
     const sky = (i) => d[i + 2] < 75;
+    // Only rows the tier crosses widely count: a control's rim or a light
+    // pixel of the HUD at the side would stretch the ellipse.
     let x0 = w, x1 = 0, t0 = y1 - y0, t1 = 0;
     for (let y = 0; y < y1 - y0; y += 2) {
+      let r0 = w, r1 = 0, count = 0;
       for (let x = 0; x < w; x += 2) {
         if (!tier(at(x, y))) continue;
-        x0 = Math.min(x0, x); x1 = Math.max(x1, x); t0 = Math.min(t0, y); t1 = Math.max(t1, y);
+        r0 = Math.min(r0, x); r1 = Math.max(r1, x); count++;
       }
+      if (count * 2 < w / 6) continue;
+      x0 = Math.min(x0, r0); x1 = Math.max(x1, r1); t0 = Math.min(t0, y); t1 = Math.max(t1, y);
     }
     if (x1 - x0 < w / 4) return null;
     // The tower's axis stands at the screen's middle; the tier's near rim
@@ -277,12 +282,13 @@ async function main() {
     // --- The autopilot plays a level to its end; a reload keeps it ---
     const run = await phonePage(browser);
     await run.cdp.send('Performance.enable');
-    // The autopilot plays at the browser's uneven frame times and may die on a
-    // long level: a death ends that try, and the page starts the level again
-    // (up to three tries).
+    // The autopilot plays steady frames (each steps 1/60 s of game, as the
+    // desktop's headless runs do), so the browser's uneven frame times do not
+    // change what it meets. A death still ends that try, and the page starts
+    // the level again (up to three tries).
     let end = null, tiers = 0, startLevel = 0, deaths = 0;
     for (let attempt = 1; attempt <= 3 && !end; attempt++) {
-      await run.page.goto(base + `index.html?trace=1&nosw=1&autoplay=1&seed=${attempt}`);
+      await run.page.goto(base + `index.html?trace=1&nosw=1&autoplay=1&steady=1&seed=${attempt}`);
       const tower = await waitTrace(run.page, (e) => e.event === 'tower_assembled', 60000);
       if (attempt === 1) check(!!tower, 'the level is assembled', tower ? `level ${tower.levelNo}, ${tower.tiers.length} tiers` : '');
       tiers = tower ? tower.tiers.length : 0;
@@ -293,7 +299,10 @@ async function main() {
       if (attempt === 1) await shot(run.page, 'play');
       // A level takes a few seconds a tier; longer levels get longer.
       const over = await waitTrace(run.page, (e) => e.event === 'level_end' || e.event === 'death', 30000 + tiers * 6000);
-      if (over && over.event === 'death') deaths++;
+      if (over && over.event === 'death') {
+        deaths++;
+        console.log(`# try ${attempt}: a death (${JSON.stringify(over)})`);
+      }
       else end = over;
     }
     check(!!end, 'the autopilot reaches the level\'s end',

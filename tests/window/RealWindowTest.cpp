@@ -76,3 +76,35 @@ TEST(RealWindow, ClosingTheWindowTakesTheQuitPath) {
   EXPECT_EQ(trace.back()["event"], "quit") << "the run did not end on the quit path";
   EXPECT_GE(trace.back()["frames"].get<long>(), 1);
 }
+
+// A window given --frame-time steps that much game time every frame, however
+// long its frames really take: it plays the headless run of the same seed,
+// event for event (only when the save writer finishes and the screensaver
+// hold, which belong to the window, differ).
+TEST(RealWindow, ASteadyFrameTimePlaysTheHeadlessRunOfTheSameSeed) {
+  TempDir shown, headless;
+  const auto common = [](const TempDir& run) {
+    return std::vector<std::string>{"--seed", "2", "--autoplay", "--frames", "400", "--frame-time", "0.0166666667",
+                                    "--save-dir", run.path(), "--trace", run.path() + "/trace.jsonl"};
+  };
+  const RunResult w = RunGyrel(common(shown), shown.path() + "/log.txt");
+  ASSERT_EQ(w.exitCode, 0) << w.log;
+  auto args = common(headless);
+  args.insert(args.begin(), "--headless");
+  const RunResult h = RunGyrel(args, headless.path() + "/log.txt");
+  ASSERT_EQ(h.exitCode, 0) << h.log;
+  const auto game = [](const std::string& path) {
+    std::vector<nlohmann::json> events;
+    for (nlohmann::json e : ReadTrace(path)) {
+      if (e["event"] == "progress_saved" || e["event"] == "screensaver") continue;
+      e.erase("real");
+      events.push_back(e);
+    }
+    return events;
+  };
+  const auto inWindow = game(shown.path() + "/trace.jsonl");
+  const auto alone = game(headless.path() + "/trace.jsonl");
+  ASSERT_GT(alone.size(), 20u);
+  ASSERT_EQ(inWindow.size(), alone.size());
+  for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(inWindow[i], alone[i]) << "event " << i;
+}
