@@ -38,6 +38,8 @@ class Obstacle : public engine::ComponentT<Obstacle, engine::View> {
   void CatchUp(std::span<const float> frameSeconds) {
     for (float seconds : frameSeconds) Step(seconds);
   }
+  /// The turn the block still owes while out of sight, in degrees.
+  float owedDegrees() const { return _owedDegrees; }
 
  protected:
   /// The motion blocks' shape: slightly narrowed, stretched to `startSize`
