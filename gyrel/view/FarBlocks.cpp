@@ -56,7 +56,7 @@ void FarBlocks::Update() {
   if (!focus || !std::isfinite(low) || !std::isfinite(high)) {
     // Nothing says where the play is: every block steps, this frame's step
     // as its own would have been.
-    Wake(INT64_MIN, INT64_MAX, -INFINITY, INFINITY);
+    if (_sleeping > 0) Wake(INT64_MIN, INT64_MAX, -INFINITY, INFINITY);
     _awakeLo = INT64_MIN;
     _awakeHi = INT64_MAX;
     return;
