@@ -35,9 +35,14 @@ struct Played {
   bool levelEnded = false;
 };
 
+// When the play jumps: this many frames in, the ball is put just above this
+// tier, deep in the sleeping tower.
+constexpr int kJumpFrame = 120;
+constexpr size_t kJumpTier = 45;
+
 // Plays the test tower with every tier's gap under the ball, so it falls past
 // every block; with `sleep` off, every block steps every frame.
-Played Play(bool sleep) {
+Played Play(bool sleep, bool jump) {
   Game game(TowerGame(kTiers, false,
                       {{"type", "DirectionalBoomerang"}, {"_speed", 5}, {"angleToScan", 12}, {"_direction", 1}}));
   game.session->Load();
@@ -54,6 +59,11 @@ Played Play(bool sleep) {
   EXPECT_EQ(blocks.size(), static_cast<size_t>(kTiers));
   Played run;
   for (int frame = 0; frame < kMaxFrames && game.Events("level_end").empty(); ++frame) {
+    if (jump && frame == kJumpFrame) {
+      engine::Vector3 at = game.ballPosition();
+      at.y = TierTop(game, kJumpTier) + 2;
+      game.ball().transform().SetPosition(at);
+    }
     game.Frame();
     run.states.emplace_back();
     run.asleep.emplace_back();
@@ -66,11 +76,11 @@ Played Play(bool sleep) {
   return run;
 }
 
-}  // namespace
-
-TEST(FarBlocks, AFarBlockOnceTheBallComesNearStandsWhereEveryFrameStepsWouldHavePutIt) {
-  const Played everyFrame = Play(false);
-  const Played sleeping = Play(true);
+// Every block that is awake in the game where far blocks sleep stands, bit
+// for bit, where it stands in the game where every block steps every frame.
+void ExpectAwakeBlocksAsIfSteppedEveryFrame(bool jump) {
+  const Played everyFrame = Play(false, jump);
+  const Played sleeping = Play(true, jump);
   ASSERT_TRUE(everyFrame.levelEnded) << "the ball fell past every block";
   ASSERT_EQ(sleeping.states.size(), everyFrame.states.size()) << "the same game, frame for frame";
 
@@ -91,9 +101,16 @@ TEST(FarBlocks, AFarBlockOnceTheBallComesNearStandsWhereEveryFrameStepsWouldHave
   // The test means something only if far blocks slept and woke again.
   EXPECT_GT(sleptAtTheStart, 10u);
   EXPECT_GE(wokenAndCompared, sleptAtTheStart) << "every block that slept woke as the ball came down";
-  // At the end, none sleeps any more that the ball has passed.
-  for (size_t i = 0; i < sleeping.asleep.back().size(); ++i) {
-    if (sleeping.asleep.back()[i]) continue;
-    EXPECT_TRUE(sleeping.states.back()[i] == everyFrame.states.back()[i]) << "tier " << i;
+}
+
+}  // namespace
+
+TEST(FarBlocks, AFarBlockOnceTheBallComesNearStandsWhereEveryFrameStepsWouldHavePutIt) {
+  {
+    SCOPED_TRACE("the ball falls all the way");
+    ExpectAwakeBlocksAsIfSteppedEveryFrame(false);
   }
+  // The blocks around the landing wake in the frame they may first be seen.
+  SCOPED_TRACE("the ball jumps deep into the sleeping tower");
+  ExpectAwakeBlocksAsIfSteppedEveryFrame(true);
 }
