@@ -89,7 +89,7 @@ class Scene {
     bool hasHoles = false;
   };
 
-  Object& NewObject(std::string name, bool isTemplate, Transform* parent);
+  Object& NewObject(Object::Name name, bool isTemplate, Transform* parent);
   Object& Copy(const Object& original);
   Object& CloneTree(const Object& original);
   void RemapReferences(Object& clone);
@@ -107,6 +107,9 @@ class Scene {
   std::vector<std::unique_ptr<Object>> _objects;    // live objects; each knows its index
   std::vector<std::unique_ptr<Object>> _templates;  // never live
   std::vector<Object*> _destroyQueue;
+  // FlushDestroyed's lists, reused: ending debris in play takes nothing from the heap.
+  std::vector<Object*> _destroying;
+  std::vector<Transform*> _destroyingParents;
   std::vector<Component*> _pendingStarts;
   std::vector<Object*> _activeChanges;  // Object::RefreshActive's list, reused
   std::vector<std::pair<const Object*, Object*>> _copyMap;  // originals and copies, reused

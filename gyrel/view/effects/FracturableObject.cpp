@@ -6,11 +6,52 @@
 
 namespace gyrel {
 
+namespace {
+
+// The lists of debris that has ended, kept for the next debris: each copy of
+// a debris template collects its bodies into lists of its own, and taking
+// them over from an ended copy means breaking a piece in steady play takes
+// nothing from the heap. Debris lives on the main thread only. Kept to the
+// end of the process, so debris ended while statics are torn down can still
+// hand its lists on.
+template <class T>
+std::vector<std::vector<T>>& SpareLists() {
+  static auto* spares = new std::vector<std::vector<T>>();
+  return *spares;
+}
+
+// Empties `list`, taking over a spare one's room if it has none.
+template <class T>
+void TakeSpare(std::vector<T>& list) {
+  std::vector<std::vector<T>>& spares = SpareLists<T>();
+  if (list.capacity() == 0 && !spares.empty()) {
+    list = std::move(spares.back());
+    spares.pop_back();
+  }
+  list.clear();
+}
+
+// Hands the room of `list` on to the spares.
+template <class T>
+void GiveSpare(std::vector<T>& list) {
+  if (list.capacity() == 0) return;
+  list.clear();
+  SpareLists<T>().push_back(std::move(list));
+}
+
+}  // namespace
+
 FracturableObject::FracturableObject(const FracturableObject& other)
     : engine::ComponentT<FracturableObject, engine::View>(other),
       explosionForce(other.explosionForce),
       extraUpwardForce(other.extraUpwardForce),
       explosionCenter(other.explosionCenter) {}
+
+FracturableObject::~FracturableObject() {
+  GiveSpare(rigidbodies);
+  GiveSpare(firstPositions);
+  GiveSpare(firstRotations);
+}
 
 int FracturableObject::Order() const { return order::kEffects; }
 
@@ -22,7 +63,9 @@ void FracturableObject::VisitFields(engine::FieldVisitor& v) {
 
 void FracturableObject::Awake() {
   engine::View::Awake();
-  rigidbodies.clear();
+  TakeSpare(rigidbodies);
+  TakeSpare(firstPositions);
+  TakeSpare(firstRotations);
   Collect(gameObject());
   firstPositions.resize(rigidbodies.size());
   firstRotations.resize(rigidbodies.size());

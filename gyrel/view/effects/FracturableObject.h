@@ -28,6 +28,8 @@ class FracturableObject : public engine::ComponentT<FracturableObject, engine::V
   FracturableObject() = default;
   // A copy takes the authored settings only; it collects its own bodies.
   FracturableObject(const FracturableObject& other);
+  // Hands its lists on to the next debris that is made.
+  ~FracturableObject() override;
 
   // --- Authored -------------------------------------------------------------
   /// The impulse strength.
