@@ -21,7 +21,7 @@ namespace engine {
 class BlockPool {
  public:
   /// Largest block the pool keeps, in bytes.
-  static constexpr std::size_t kLargestBlock = 512;
+  static constexpr std::size_t kLargestBlock = 1024;
   /// Every block is aligned to this.
   static constexpr std::size_t kAlignment = 16;
 

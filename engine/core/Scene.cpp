@@ -335,8 +335,14 @@ void Scene::Unregister(Component& c) {
 void Scene::RunStarts() {
   // A first-frame step may create objects whose own first-frame steps then
   // run in this same call.
+  // The batch list is the scene's, kept between frames (a step that runs
+  // the first-frame steps itself gets a list of its own).
+  std::vector<Component*> nested;
+  std::vector<Component*>& batch = _inStarts ? nested : _starting;
+  const bool outer = !_inStarts;
+  _inStarts = true;
   while (!_pendingStarts.empty()) {
-    std::vector<Component*> batch;
+    batch.clear();
     batch.swap(_pendingStarts);
     std::erase(batch, nullptr);
     for (Component* c : batch) c->_startQueued = false;
@@ -350,6 +356,7 @@ void Scene::RunStarts() {
       c->Start();
     }
   }
+  if (outer) _inStarts = false;
 }
 
 void Scene::RunPhase(PhaseList& list, void (Component::*step)()) {

@@ -111,6 +111,8 @@ class Scene {
   std::vector<Object*> _destroying;
   std::vector<Transform*> _destroyingParents;
   std::vector<Component*> _pendingStarts;
+  std::vector<Component*> _starting;  // RunStarts' batch, reused
+  bool _inStarts = false;
   std::vector<Object*> _activeChanges;  // Object::RefreshActive's list, reused
   std::vector<std::pair<const Object*, Object*>> _copyMap;  // originals and copies, reused
   PhaseList _fixed, _update, _late;

@@ -19,6 +19,11 @@ class Rigidbody;
 
 namespace detail {
 
+/// Makes Bullet take its memory from the block pool. Runs while the program
+/// starts (PhysicsWorld.cpp), before Bullet has made anything: a block from
+/// elsewhere must never reach the pool.
+void UseBlockPoolForBullet();
+
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
