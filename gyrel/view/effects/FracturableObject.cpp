@@ -20,15 +20,17 @@ std::vector<std::vector<T>>& SpareLists() {
   return *spares;
 }
 
-// Empties `list`, taking over a spare one's room if it has none.
+// Empties `list` and gives it room for `count` entries, taking over a spare
+// one's room if it has none.
 template <class T>
-void TakeSpare(std::vector<T>& list) {
+void TakeSpare(std::vector<T>& list, size_t count) {
   std::vector<std::vector<T>>& spares = SpareLists<T>();
   if (list.capacity() == 0 && !spares.empty()) {
     list = std::move(spares.back());
     spares.pop_back();
   }
   list.clear();
+  list.reserve(count);
 }
 
 // Hands the room of `list` on to the spares.
@@ -63,9 +65,11 @@ void FracturableObject::VisitFields(engine::FieldVisitor& v) {
 
 void FracturableObject::Awake() {
   engine::View::Awake();
-  TakeSpare(rigidbodies);
-  TakeSpare(firstPositions);
-  TakeSpare(firstRotations);
+  // Counted first, so each list is made at its full size at once.
+  const size_t count = Count(gameObject());
+  TakeSpare(rigidbodies, count);
+  TakeSpare(firstPositions, count);
+  TakeSpare(firstRotations, count);
   Collect(gameObject());
   firstPositions.resize(rigidbodies.size());
   firstRotations.resize(rigidbodies.size());
@@ -78,6 +82,14 @@ void FracturableObject::Awake() {
 
 // The root wakes before its children are marked active, so "active" here is
 // each object's own flag all the way down from the root.
+size_t FracturableObject::Count(const engine::Object& object) {
+  if (!object.activeSelf()) return 0;
+  size_t n = 0;
+  for (const auto& c : object.components()) n += dynamic_cast<engine::Rigidbody*>(c.get()) ? 1 : 0;
+  for (const engine::Transform* child : object.transform().children()) n += Count(child->object());
+  return n;
+}
+
 void FracturableObject::Collect(const engine::Object& object) {
   if (!object.activeSelf()) return;
   for (const auto& c : object.components()) {

@@ -54,6 +54,7 @@ class FracturableObject : public engine::ComponentT<FracturableObject, engine::V
   void OnEnable() override;
 
  private:
+  static size_t Count(const engine::Object& object);
   void Collect(const engine::Object& object);
 };
 
