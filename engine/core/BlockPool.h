@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -48,6 +49,15 @@ struct PoolAllocator {
   void deallocate(T* p, std::size_t n) noexcept { BlockPool::Release(p, n * sizeof(T)); }
   template <class U>
   bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+};
+
+/// A list in the pool that still reads as a plain std::vector: copying it
+/// into one makes a copy on the heap.
+template <class T>
+class PooledList : public std::vector<T, PoolAllocator<T>> {
+ public:
+  using std::vector<T, PoolAllocator<T>>::vector;
+  operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }
 };
 
 /// Gives a type operator new and delete over the pool (the type and all that

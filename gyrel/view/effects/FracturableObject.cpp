@@ -6,54 +6,11 @@
 
 namespace gyrel {
 
-namespace {
-
-// The lists of debris that has ended, kept for the next debris: each copy of
-// a debris template collects its bodies into lists of its own, and taking
-// them over from an ended copy means breaking a piece in steady play takes
-// nothing from the heap. Debris lives on the main thread only. Kept to the
-// end of the process, so debris ended while statics are torn down can still
-// hand its lists on.
-template <class T>
-std::vector<std::vector<T>>& SpareLists() {
-  static auto* spares = new std::vector<std::vector<T>>();
-  return *spares;
-}
-
-// Empties `list` and gives it room for `count` entries, taking over a spare
-// one's room if it has none.
-template <class T>
-void TakeSpare(std::vector<T>& list, size_t count) {
-  std::vector<std::vector<T>>& spares = SpareLists<T>();
-  if (list.capacity() == 0 && !spares.empty()) {
-    list = std::move(spares.back());
-    spares.pop_back();
-  }
-  list.clear();
-  list.reserve(count);
-}
-
-// Hands the room of `list` on to the spares.
-template <class T>
-void GiveSpare(std::vector<T>& list) {
-  if (list.capacity() == 0) return;
-  list.clear();
-  SpareLists<T>().push_back(std::move(list));
-}
-
-}  // namespace
-
 FracturableObject::FracturableObject(const FracturableObject& other)
     : engine::ComponentT<FracturableObject, engine::View>(other),
       explosionForce(other.explosionForce),
       extraUpwardForce(other.extraUpwardForce),
       explosionCenter(other.explosionCenter) {}
-
-FracturableObject::~FracturableObject() {
-  GiveSpare(rigidbodies);
-  GiveSpare(firstPositions);
-  GiveSpare(firstRotations);
-}
 
 int FracturableObject::Order() const { return order::kEffects; }
 
@@ -65,11 +22,7 @@ void FracturableObject::VisitFields(engine::FieldVisitor& v) {
 
 void FracturableObject::Awake() {
   engine::View::Awake();
-  // Counted first, so each list is made at its full size at once.
-  const size_t count = Count(gameObject());
-  TakeSpare(rigidbodies, count);
-  TakeSpare(firstPositions, count);
-  TakeSpare(firstRotations, count);
+  rigidbodies.clear();
   Collect(gameObject());
   firstPositions.resize(rigidbodies.size());
   firstRotations.resize(rigidbodies.size());
@@ -82,14 +35,6 @@ void FracturableObject::Awake() {
 
 // The root wakes before its children are marked active, so "active" here is
 // each object's own flag all the way down from the root.
-size_t FracturableObject::Count(const engine::Object& object) {
-  if (!object.activeSelf()) return 0;
-  size_t n = 0;
-  for (const auto& c : object.components()) n += dynamic_cast<engine::Rigidbody*>(c.get()) ? 1 : 0;
-  for (const engine::Transform* child : object.transform().children()) n += Count(child->object());
-  return n;
-}
-
 void FracturableObject::Collect(const engine::Object& object) {
   if (!object.activeSelf()) return;
   for (const auto& c : object.components()) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/wiring/View.h"
@@ -28,8 +29,6 @@ class FracturableObject : public engine::ComponentT<FracturableObject, engine::V
   FracturableObject() = default;
   // A copy takes the authored settings only; it collects its own bodies.
   FracturableObject(const FracturableObject& other);
-  // Hands its lists on to the next debris that is made.
-  ~FracturableObject() override;
 
   // --- Authored -------------------------------------------------------------
   /// The impulse strength.
@@ -40,12 +39,14 @@ class FracturableObject : public engine::ComponentT<FracturableObject, engine::V
   engine::Vector3 explosionCenter{0, -0.411f, 0};
 
   // --- Collected at creation ------------------------------------------------
+  // In the block pool, as the debris itself is: breaking a piece in steady
+  // play takes nothing from the heap.
   /// Every active rigid body on this object and below it.
-  std::vector<engine::Rigidbody*> rigidbodies;
+  engine::PooledList<engine::Rigidbody*> rigidbodies;
   /// Each body's local position at creation.
-  std::vector<engine::Vector3> firstPositions;
+  engine::PooledList<engine::Vector3> firstPositions;
   /// Each body's local rotation at creation.
-  std::vector<engine::Quaternion> firstRotations;
+  engine::PooledList<engine::Quaternion> firstRotations;
 
   int Order() const override;
   void VisitFields(engine::FieldVisitor& v) override;
@@ -54,7 +55,6 @@ class FracturableObject : public engine::ComponentT<FracturableObject, engine::V
   void OnEnable() override;
 
  private:
-  static size_t Count(const engine::Object& object);
   void Collect(const engine::Object& object);
 };
 
