@@ -2,8 +2,17 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define GYREL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GYREL_ASAN 1
+#endif
+#endif
+
+#if defined(GYREL_ASAN)
 #include <sanitizer/asan_interface.h>
 #define GYREL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define GYREL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
@@ -27,7 +36,9 @@ struct FreeBlock {
 struct Pool {
   std::mutex mutex;
   std::array<FreeBlock*, kClasses> free{};
-  std::size_t chunks = 0;
+  // Every chunk taken, so the pool's memory stays reachable to the end (a
+  // leak checker sees blocks in use inside a chunk only through it).
+  std::vector<void*> chunks;
 };
 
 // Made once and kept to the end of the process: objects ended while statics
@@ -52,7 +63,7 @@ void* BlockPool::Allocate(std::size_t bytes) {
   if (!pool.free[c]) {
     // A new chunk, cut into blocks that all go on the free list.
     auto* chunk = static_cast<char*>(::operator new(size * kBlocksPerChunk));
-    ++pool.chunks;
+    pool.chunks.push_back(chunk);
     for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
       auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
       b->next = pool.free[c];
@@ -84,7 +95,7 @@ void BlockPool::Release(void* block, std::size_t bytes) noexcept {
 std::size_t BlockPool::chunksTaken() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  return pool.chunks;
+  return pool.chunks.size();
 }
 
 }  // namespace engine
