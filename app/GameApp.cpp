@@ -91,6 +91,7 @@ struct Run {
   std::unique_ptr<GameSession> session;
   std::unique_ptr<WindowRun> window;
   std::optional<Autoplay> bot;
+  std::optional<InputRecording> recording;
   long frame = 0;  // frames played so far
 };
 
@@ -114,6 +115,15 @@ std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
     run.script = InputScript::Load(o.inputPath, error);
     if (!run.script) {
       std::cerr << "gyrel: bad input script: " << error << "\n";
+      return 2;
+    }
+  }
+
+  if (!o.recordInputPath.empty()) {
+    std::string error;
+    run.recording.emplace();
+    if (!run.recording->Open(o.recordInputPath, error)) {
+      std::cerr << "gyrel: cannot write the input recording " << error << "\n";
       return 2;
     }
   }
@@ -248,6 +258,7 @@ bool PlayFrame(Run& run) {
   const auto feed = [&](engine::Input& input) {
     if (run.script) run.script->Feed(frame + 1, input);
     if (run.bot) run.bot->Feed(input);
+    if (run.recording) run.recording->Record(frame + 1, input);
   };
   // A closed window takes the same quit path as a quit request.
   if (run.window) {

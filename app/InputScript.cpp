@@ -1,6 +1,8 @@
 #include "app/InputScript.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <sstream>
 #include <tuple>
@@ -148,6 +150,52 @@ void InputScript::Feed(long frame, engine::Input& input) {
       case Event::Kind::Key: input.KeyPress(e.key); break;
       case Event::Kind::KeyDown: input.KeyHold(e.key); break;
       case Event::Kind::KeyUp: input.KeyRelease(e.key); break;
+    }
+  }
+}
+
+bool InputRecording::Open(const std::string& path, std::string& error) {
+  _file.reset(std::fopen(path.c_str(), "w"));
+  if (!_file) {
+    error = engine::QuoteForMessage(path, 4096) + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fprintf(_file.get(), "# recorded by gyrel --record-input: frame, event, x, y (docs/input.md)\n");
+  return true;
+}
+
+void InputRecording::Record(long frame, const engine::Input& input) {
+  if (!_file) return;
+  std::FILE* f = _file.get();
+  // Positions keep every digit a float has, so the replay drags exactly as far.
+  const auto line = [&](const char* what, const engine::Vector3& p) {
+    std::fprintf(f, "%ld %s %.9g %.9g\n", frame, what, static_cast<double>(p.x), static_cast<double>(p.y));
+  };
+  for (const engine::PointerEdge& e : input.pointerEdges()) {
+    if (e.kind == engine::PointerEdge::Kind::Press) {
+      line("press", e.position);
+      _held = true;
+    } else {
+      line("release", e.position);
+      _held = false;
+    }
+    _last = e.position;
+  }
+  if (_held && input.pointerPosition() != _last) {
+    line("move", input.pointerPosition());
+    _last = input.pointerPosition();
+  }
+  static constexpr std::pair<engine::Key, const char*> kNames[] = {
+      {engine::Key::Escape, "escape"}, {engine::Key::F3, "f3"},     {engine::Key::F9, "f9"},
+      {engine::Key::F11, "f11"},       {engine::Key::F12, "f12"},   {engine::Key::G, "g"},
+      {engine::Key::Left, "left"},     {engine::Key::Right, "right"}, {engine::Key::Confirm, "space"}};
+  for (const auto& [key, name] : kNames) {
+    const bool down = input.GetKeyDown(key), up = input.GetKeyUp(key), held = input.GetKey(key);
+    if (down && up && !held) {
+      std::fprintf(f, "%ld key %s\n", frame, name);
+    } else {
+      if (up) std::fprintf(f, "%ld keyup %s\n", frame, name);
+      if (down) std::fprintf(f, "%ld keydown %s\n", frame, name);
     }
   }
 }

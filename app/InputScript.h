@@ -16,6 +16,8 @@
 // script can turn the tower by an endless angle or fill the memory.
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +56,22 @@ class InputScript {
  private:
   std::vector<Event> _events;
   size_t _next = 0;
+};
+
+/// Writes what a run's thumb and keys did, frame by frame, as an input script
+/// that plays the run again (`--record-input`): a bot's run can then be
+/// replayed with a pause, a mute or a quit put in by hand.
+class InputRecording {
+ public:
+  /// Opens (truncates) `path`; false with `error` set when it cannot be written.
+  bool Open(const std::string& path, std::string& error);
+  /// Writes this frame's presses, releases, moves while held and key changes.
+  void Record(long frame, const engine::Input& input);
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> _file{nullptr, &std::fclose};
+  engine::Vector3 _last{0};
+  bool _held = false;
 };
 
 }  // namespace gyrel::app

@@ -95,6 +95,10 @@ ParseResult ParseOptions(int argc, char** argv) {
   cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE")
       ->type_name("FILE")
       ->check(Check(CheckFileToWrite, ""));
+  cli.add_option("--record-input", o.recordInputPath,
+                 "Write the run's pointer and key events to FILE as an input script that replays it")
+      ->type_name("FILE")
+      ->check(Check(CheckFileToWrite, ""));
   cli.add_option("--input", o.inputPath, "Feed timed pointer and key events from FILE (see docs/input.md)")
       ->type_name("FILE")
       ->check(Check(CheckFileToRead, ""));

@@ -21,4 +21,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, fonts-dejavu-core")
+# Opened only when used (remote settings, reminders), so not found by shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcurl4, libnotify4")
 include(CPack)

@@ -1,32 +1,80 @@
-// The desktop's notification service through libnotify.
+// The desktop's notification service through libnotify, opened when the
+// reminders first connect (see SharedLibrary.h).
 #include "sdk/notifications/NotificationService.h"
 
 #include <libnotify/notify.h>
 
+#include "sdk/platform/SharedLibrary.h"
+
 namespace sdk {
 
-bool ConnectNotificationService(const char* appName) { return notify_init(appName); }
+namespace {
 
-void DisconnectNotificationService() { notify_uninit(); }
+// The calls this file makes, typed as libnotify's and GLib's headers declare
+// them; GLib's come through libnotify, which depends on it.
+struct Notify {
+  SharedLibrary library{"libnotify.so.4"};
+  decltype(notify_init)* init = nullptr;
+  decltype(notify_uninit)* uninit = nullptr;
+  decltype(notify_get_server_info)* get_server_info = nullptr;
+  decltype(notify_notification_new)* notification_new = nullptr;
+  decltype(notify_notification_show)* notification_show = nullptr;
+  decltype(g_free)* free = nullptr;
+  decltype(g_error_free)* error_free = nullptr;
+  decltype(g_object_unref)* object_unref = nullptr;
+  bool ready = false;
+
+  Notify() {
+    ready = library.ok() && library.Find("notify_init", init) && library.Find("notify_uninit", uninit) &&
+            library.Find("notify_get_server_info", get_server_info) &&
+            library.Find("notify_notification_new", notification_new) &&
+            library.Find("notify_notification_show", notification_show) && library.Find("g_free", free) &&
+            library.Find("g_error_free", error_free) && library.Find("g_object_unref", object_unref);
+  }
+};
+
+// Opened once, on first use, and kept for the run.
+Notify* Library() {
+  static Notify* notify = new Notify;
+  return notify->ready ? notify : nullptr;
+}
+
+}  // namespace
+
+bool ConnectNotificationService(const char* appName) {
+  Notify* n = Library();
+  return n && n->init(appName);
+}
+
+void DisconnectNotificationService() {
+  if (Notify* n = Library()) n->uninit();
+}
 
 bool NotificationServiceAnswers(std::string& description) {
+  Notify* lib = Library();
+  if (!lib) return false;
   char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-  const bool reached = notify_get_server_info(&name, &vendor, &version, &spec);
+  const bool reached = lib->get_server_info(&name, &vendor, &version, &spec);
   if (reached) description = std::string(name ? name : "?") + " " + (version ? version : "");
-  g_free(name);
-  g_free(vendor);
-  g_free(version);
-  g_free(spec);
+  lib->free(name);
+  lib->free(vendor);
+  lib->free(version);
+  lib->free(spec);
   return reached;
 }
 
 bool ShowNotification(const std::string& title, const std::string& text, std::string& error) {
-  NotifyNotification* n = notify_notification_new(title.c_str(), text.c_str(), nullptr);
+  Notify* lib = Library();
+  if (!lib) {
+    error = "the desktop notification library is not installed";
+    return false;
+  }
+  NotifyNotification* n = lib->notification_new(title.c_str(), text.c_str(), nullptr);
   GError* failure = nullptr;
-  const bool shown = notify_notification_show(n, &failure);
+  const bool shown = lib->notification_show(n, &failure);
   if (!shown) error = failure ? failure->message : "no reason given";
-  if (failure) g_error_free(failure);
-  g_object_unref(n);
+  if (failure) lib->error_free(failure);
+  lib->object_unref(n);
   return shown;
 }
 

@@ -55,6 +55,9 @@ void RemoteConfigClient::JoinWorker() {
 
 DependencyStatus RemoteConfigClient::CheckDependencies() {
   if (_forced) return *_forced;
+  // With no settings server there is nothing to fetch and nothing to set up:
+  // the HTTP library is not even opened (the fetch then says no server is set).
+  if (_options.url.empty()) return DependencyStatus::Available;
   return HttpAvailable() ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
 }
 

@@ -380,3 +380,41 @@ TEST(CommandLine, ValidateContentPrintsEveryFaultThenASummaryAndExitsTwoOnAnyFau
 
   EXPECT_NE(Gyrel("--help").out.find("--validate-content"), std::string::npos);
 }
+
+// A bot's run recorded with --record-input plays again from the script: the
+// same taps, drags and level ends, event for event (only the bot's own tap
+// notes are missing), across a death and a level end.
+TEST(CommandLine, ARecordedRunReplaysEventForEventFromItsScript) {
+  TempDir dir;
+  const std::string script = dir.path() + "/run.in";
+  const std::string played = dir.path() + "/played.jsonl", replayed = dir.path() + "/replayed.jsonl";
+  Outcome r = Gyrel("--headless --autoplay-skill 0.6 --seed 3 --frames 4000 --trace " + played + " --save-dir " +
+                    dir.path() + "/a --record-input " + script);
+  ASSERT_EQ(r.code, 0) << r.out;
+  r = Gyrel("--headless --seed 3 --frames 4000 --trace " + replayed + " --save-dir " + dir.path() + "/b --input " +
+            script);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto game = [](const std::string& path) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+      auto e = nlohmann::json::parse(line);
+      if (e["event"] == "autoplay_tap") continue;
+      e.erase("real");
+      events.push_back(e);
+    }
+    return events;
+  };
+  const auto a = game(played), b = game(replayed);
+  const auto count = [&](const char* event) {
+    return std::count_if(a.begin(), a.end(), [&](const nlohmann::json& e) { return e["event"] == event; });
+  };
+  ASSERT_GE(count("death"), 1) << "the recorded run should die at least once";
+  ASSERT_GE(count("level_end"), 1) << "the recorded run should finish a level";
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "event " << i;
+  // A folder that cannot take the file is refused before the run starts.
+  r = Gyrel("--headless --frames 2 --record-input " + dir.path() + "/missing/run.in");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("--record-input"), std::string::npos) << r.out;
+}

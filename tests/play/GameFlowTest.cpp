@@ -273,6 +273,35 @@ TEST(GameFlow, ADeathOffersTheReviveOnlyWithAVideoAndTheVideoDecidesBetweenReviv
   }
 }
 
+// The revive countdown starts at a death: a pause or a look at the skins
+// before the launch's first death does not use up that death's revive offer.
+TEST(GameFlow, APauseOrTheSkinsPanelBeforeTheFirstDeathLeavesItsReviveOffered) {
+  struct Case {
+    const char* name;
+    void (*out)(Game&);
+    void (*back)(Game&);
+  };
+  const Case cases[] = {
+      {"a pause", [](Game& g) { g.controller().Pause(); }, [](Game& g) { g.controller().ResumeGame(); }},
+      {"the skins panel", [](Game& g) { g.ui().ToggleBallsPanel(); }, [](Game& g) { g.ui().ToggleBallsPanel(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game(TowerGame(3));
+    game.Start();
+    game.Frames(5);
+    c.out(game);
+    game.Frames(20);
+    c.back(game);
+    ASSERT_TRUE(game.controller()._ball->IsGamePlaying());
+    Arrange(game, {Under::Gap, Under::Obstacle, Under::Wall});
+    ASSERT_FALSE(game.RunUntil("death").is_null());
+    ASSERT_FALSE(game.RunUntil("ui_restart_offer").is_null());
+    EXPECT_EQ(game.Events("ui_restart_offer").back()["revive"], true);
+    EXPECT_TRUE(game.ui().ReviveOffered());
+  }
+}
+
 TEST(GameFlow, NextLevelRaisesAndSavesTheLevelAndPlaysTheNextPathAtOnce) {
   Game game(TowerGame(1));
   game.Start();

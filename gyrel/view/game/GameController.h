@@ -87,7 +87,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   size_t tiersMadeAtOnce = 60;
   bool gamePaused = false;
   float maxDistanceToEnd = 0;
-  float reviveTimer = 0;
+  /// Below zero until a death starts the countdown: a pause or the skins panel
+  /// before the launch's first death must not use up that death's revive offer.
+  float reviveTimer = -1;
   /// Seconds left before the restart panel of a death shows; 0 when none is due.
   float deathPanelIn = 0;
   std::vector<float> adRequestsTimers;
