@@ -159,9 +159,15 @@ void FrameAllocations(benchmark::State& state) {
   session.reset();
   fs::remove_all(save);
   if (steadyAllocs > 0) {
+    // An error hides the counters, so the message carries the figures.
+    char figures[200];
+    std::snprintf(figures, sizeof figures,
+                  "allocs/frame=%.4f (%ld frames in play), steady=%.4f (%ld frames), end=%.1f (%ld frames)",
+                  perFrame(playAllocs, playFrames), playFrames, perFrame(steadyAllocs, steadyFrames),
+                  steadyFrames, perFrame(endAllocs, endFrames), endFrames);
     static std::string message;
-    message = "steady play allocated " + std::to_string(steadyAllocs) + " times in " +
-              std::to_string(steadyFrames) + " frames (GYREL_ALLOC_SITES=20 lists where, GYREL_ALLOC_FRAMES=1 when)";
+    message = "steady play allocated " + std::to_string(steadyAllocs) + " times; " + figures +
+              " (GYREL_ALLOC_SITES=20 lists where, GYREL_ALLOC_FRAMES=1 when)";
     state.SkipWithError(message.c_str());
   }
 }
