@@ -19,7 +19,7 @@ Object::Object(Scene& scene, Name name, bool isTemplate)
     : _scene(&scene), _name(std::move(name)), _isTemplate(isTemplate), _id(NextEngineId()) {}
 
 Object::Name Object::MakeName(std::string name) {
-  return std::allocate_shared<const std::string>(PoolAllocator<std::string>(), std::move(name));
+  return std::allocate_shared<std::string>(PoolAllocator<std::string>(), std::move(name));
 }
 
 Object::~Object() = default;
