@@ -13,10 +13,19 @@ namespace gyrel::app {
 namespace {
 // The scene with build index 1.
 constexpr int kGameSceneIndex = 1;
+#ifdef __EMSCRIPTEN__
+// The browser's first frame does not wait for the sounds (nothing can sound
+// before the player's first touch unlocks the page's audio): one clip is
+// made in each frame after it.
+constexpr SoundBank::Making kSoundMaking = SoundBank::Making::OneAtATime;
+#else
+constexpr SoundBank::Making kSoundMaking = SoundBank::Making::Now;
+#endif
 }  // namespace
 
 GameSession::GameSession(SessionConfig config)
     : _config(std::move(config)),
+      _sounds(kSoundMaking),
       _physics(std::make_unique<engine::PhysicsWorld>()),
       _scene(std::make_unique<engine::Scene>()),
       _store(_files, _config.saveFolder) {
@@ -118,6 +127,8 @@ void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput)
 }
 
 void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedInput) {
+  // A clip still to make is made after the first frame has been shown.
+  if (_framesPrepared++ > 0) _sounds.MakeNext(_audio.get());
   LoadRequestedScene();
   _input.BeginFrame();
   if (feedInput) feedInput(_input);

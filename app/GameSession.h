@@ -149,6 +149,7 @@ class GameSession {
   engine::ComponentRegistry _registry;
   GameContent _content;
   std::unique_ptr<engine::FrameLoop> _loop;
+  long _framesPrepared = 0;
   bool _gameLoaded = false;
   bool _inBackground = false;
 };

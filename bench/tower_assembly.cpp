@@ -2,8 +2,9 @@
 // level change (the towers' tops, the plan of the rest) should cost about the
 // same for both, and the whole work (every tier cleared and made) should grow
 // linearly with the number of tiers (compare the per-tier figure of both).
-#include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <benchmark/benchmark.h>
 
 #include "app/GameSession.h"
 #include "bench/BenchContent.h"
@@ -60,6 +61,30 @@ void Change(benchmark::State& state, bool whole) {
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The heap a made tier takes: what is in use with a whole tower of
+// state.range(0) tiers made and started, less what is in use once it is
+// cleared, per tier (glibc's count of bytes handed out and not freed).
+void TowerMemory(benchmark::State& state) {
+  Tower tower(static_cast<int>(state.range(0)));
+  auto* gc = tower.session->Find<gyrel::GameController>();
+  engine::Scene& scene = tower.session->scene();
+  double perTier = 0;
+  for (auto _ : state) {
+    gc->FinishTower();
+    scene.RunStarts();
+    scene.FlushDestroyed();
+    const double made = static_cast<double>(mallinfo2().uordblks);
+    gc->ClearLevel();
+    gc->FinishTower();
+    scene.FlushDestroyed();
+    const double cleared = static_cast<double>(mallinfo2().uordblks);
+    perTier = (made - cleared) / static_cast<double>(state.range(0));
+    gc->CreateLevel();
+  }
+  state.counters["tiers"] = static_cast<double>(state.range(0));
+  state.counters["bytes_per_tier"] = perTier;
+}
+
 // The frame of the level change.
 void AssembleTower(benchmark::State& state) { Change(state, false); }
 // Every tier cleared and made.
@@ -67,5 +92,6 @@ void AssembleWholeTower(benchmark::State& state) { Change(state, true); }
 
 }  // namespace
 
+BENCHMARK(TowerMemory)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AssembleTower)->Arg(50)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(AssembleWholeTower)->Arg(50)->Arg(2000)->Unit(benchmark::kMillisecond);

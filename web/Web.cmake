@@ -11,8 +11,8 @@ endif()
 set(P ${GYREL_WEB_PREFIX})
 
 # Exceptions stay on: bad content and unreadable saves are reported by them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 add_compile_definitions(GYREL_GLES)
 # EM_ASM names its arguments $0, $1...
 add_compile_options(-Wno-dollar-in-identifier-extension)

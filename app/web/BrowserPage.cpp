@@ -3,14 +3,40 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "app/GameSession.h"
 #include "engine/app/Trace.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScreenRect.h"
 
 namespace gyrel::app::BrowserPage {
 
 namespace {
 
 std::function<bool()> g_frame;
+GameSession* g_session = nullptr;
+
+// Each control shown on screen (a button on an active object with a place on
+// screen), with its rectangle in CSS pixels from the page's top left.
+void CollectControls(const engine::Object& o, const std::string& path, const engine::UiCanvas& canvas, float cssPerPixel,
+                     nlohmann::json& out) {
+  if (!o.activeInHierarchy()) return;
+  const std::string here = path.empty() ? o.name() : path + "/" + o.name();
+  const auto* button = o.GetComponent<engine::Button>();
+  const auto* rect = o.GetComponent<engine::ScreenRect>();
+  if (button && rect && rect->enabled()) {
+    const engine::PixelRect r = rect->Layout(canvas);
+    out.push_back({{"path", here}, {"left", r.x0 * cssPerPixel}, {"top", (canvas.height - r.y1) * cssPerPixel},
+                   {"width", r.width() * cssPerPixel}, {"height", r.height() * cssPerPixel}});
+  }
+  for (const engine::Transform* child : o.transform().children()) CollectControls(child->object(), here, canvas, cssPerPixel, out);
+}
 
 void OneFrame() {
   static int shown = 0;
@@ -35,6 +61,7 @@ EM_BOOL VisibilityChanged(int /*eventType*/, const EmscriptenVisibilityChangeEve
 }  // namespace
 
 void Attach(GameSession& session) {
+  g_session = &session;
   emscripten_set_visibilitychange_callback(&session, EM_FALSE, VisibilityChanged);
 }
 
@@ -45,4 +72,22 @@ void PlayFrames(std::function<bool()> frame) {
   emscripten_set_main_loop(OneFrame, 0, 0);
 }
 
+// The page's (and its test's) look at the UI as laid out now: the controls
+// shown, as JSON in Module.shownControls.
+extern "C" EMSCRIPTEN_KEEPALIVE void gyrel_report_controls() {
+  nlohmann::json out = nlohmann::json::array();
+  int w = 0, h = 0;
+  double cssW = 0, cssH = 0;
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  if (g_session && w > 0 && h > 0) {
+    const engine::UiCanvas canvas = engine::UiCanvas::ForWindow(static_cast<float>(w), static_cast<float>(h));
+    if (const engine::Object* ui = g_session->scene().Find("UI")) {
+      CollectControls(*ui, "", canvas, static_cast<float>(cssW / w), out);
+    }
+  }
+  EM_ASM({ Module.shownControls = JSON.parse(UTF8ToString($0)); }, out.dump().c_str());
+}
+
 }  // namespace gyrel::app::BrowserPage
+

@@ -238,7 +238,9 @@ unsigned int AudioSystem::BufferFor(const AudioClip& clip) {
   }
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
-  if (alIsExtensionPresent("AL_EXT_FLOAT32")) {
+  // Float samples go up as they are where the library takes them (the
+  // browser's OpenAL knows the extension only by its lower-case name).
+  if (alIsExtensionPresent("AL_EXT_FLOAT32") || alIsExtensionPresent("AL_EXT_float32")) {
     alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, stereo.data(),
                  static_cast<ALsizei>(stereo.size() * sizeof(float)), clip.sampleRate());
   } else {

@@ -108,6 +108,8 @@ class Component {
   uint64_t id() const { return _id; }
   bool awoken() const { return _awoken; }
   bool started() const { return _started; }
+  /// Whether the scene holds back this component's frame steps (Scene::PauseFrameStep).
+  bool frameStepPaused() const { return _frameStepPaused; }
 
  protected:
   Component(const Component& other) : _enabled(other._enabled) {}
@@ -121,6 +123,8 @@ class Component {
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
   bool _startQueued = false;
+  bool _frameStepPaused = false;
+  bool _inFrameSteps = false;  // in the scene's frame-step list, or waiting to join it
   size_t _pendingSlot = 0;  // index in the scene's first-frame queue while queued
 
   friend class Object;

@@ -316,7 +316,10 @@ void Scene::Remove(PhaseList& list, Component* c) {
 void Scene::Register(Component& c) {
   const uint32_t phases = c.Phases();
   if (phases & kPhaseFixedUpdate) Insert(_fixed, &c);
-  if (phases & kPhaseUpdate) Insert(_update, &c);
+  if ((phases & kPhaseUpdate) && !c._frameStepPaused && !c._inFrameSteps) {
+    Insert(_update, &c);
+    c._inFrameSteps = true;
+  }
   if (phases & kPhaseLateUpdate) Insert(_late, &c);
   if (!c._started && !c._startQueued) {
     c._startQueued = true;
@@ -328,8 +331,32 @@ void Scene::Register(Component& c) {
 void Scene::Unregister(Component& c) {
   const uint32_t phases = c.Phases();
   if (phases & kPhaseFixedUpdate) Remove(_fixed, &c);
-  if (phases & kPhaseUpdate) Remove(_update, &c);
+  if ((phases & kPhaseUpdate) && c._inFrameSteps) {
+    Remove(_update, &c);
+    c._inFrameSteps = false;
+  }
   if (phases & kPhaseLateUpdate) Remove(_late, &c);
+}
+
+void Scene::PauseFrameStep(Component& c, bool paused) {
+  if (c._frameStepPaused == paused) return;
+  c._frameStepPaused = paused;
+  if (!(c.Phases() & kPhaseUpdate)) return;
+  if (paused) {
+    if (!c._inFrameSteps) return;
+    // A running pass skips it from now on and leaves it out in one sweep
+    // after, however many were paused: no search per pause.
+    if (_update.iterating) {
+      _update.hasPaused = true;
+      return;
+    }
+    Remove(_update, &c);
+    c._inFrameSteps = false;
+  } else if (!c._inFrameSteps && c._enabledCalled) {
+    // Not active: it joins the frame steps when it is activated again.
+    Insert(_update, &c);
+    c._inFrameSteps = true;
+  }
 }
 
 void Scene::RunStarts() {
@@ -359,28 +386,42 @@ void Scene::RunStarts() {
   if (outer) _inStarts = false;
 }
 
-void Scene::RunPhase(PhaseList& list, void (Component::*step)()) {
+void Scene::RunPhase(PhaseList& list, void (Component::*step)(), bool frameSteps) {
+  // Only the frame steps can be paused (PauseFrameStep).
+  const auto held = [frameSteps](const Component* c) { return frameSteps && c->_frameStepPaused; };
   list.iterating = true;
   for (size_t i = 0; i < list.items.size(); ++i) {
     Component* c = list.items[i];
-    if (c && c->_started) (c->*step)();
+    if (c && c->_started && !held(c)) (c->*step)();
   }
   list.iterating = false;
-  if (list.hasHoles) {
-    std::erase(list.items, nullptr);
+  if (list.hasHoles || list.hasPaused) {
+    std::erase_if(list.items, [&](Component* c) {
+      if (!c) return true;
+      if (!held(c)) return false;
+      c->_inFrameSteps = false;
+      return true;
+    });
     list.hasHoles = false;
+    list.hasPaused = false;
   }
   if (!list.pendingAdd.empty()) {
     // Not iterating any more, so Insert places each at once; the list keeps
     // its room for the next frame's additions.
-    for (Component* c : list.pendingAdd) Insert(list, c);
+    for (Component* c : list.pendingAdd) {
+      if (held(c)) {
+        c->_inFrameSteps = false;
+      } else {
+        Insert(list, c);
+      }
+    }
     list.pendingAdd.clear();
   }
 }
 
-void Scene::RunFixedUpdate() { RunPhase(_fixed, &Component::FixedUpdate); }
-void Scene::RunUpdate() { RunPhase(_update, &Component::Update); }
-void Scene::RunLateUpdate() { RunPhase(_late, &Component::LateUpdate); }
+void Scene::RunFixedUpdate() { RunPhase(_fixed, &Component::FixedUpdate, false); }
+void Scene::RunUpdate() { RunPhase(_update, &Component::Update, true); }
+void Scene::RunLateUpdate() { RunPhase(_late, &Component::LateUpdate, false); }
 
 void Scene::SendApplicationPause(bool paused) {
   for (size_t i = 0; i < _objects.size(); ++i) {

@@ -63,6 +63,13 @@ class Scene {
   void RunFixedUpdate();
   void RunUpdate();
   void RunLateUpdate();
+  /// Holds back a component's frame steps (Update) while it stays enabled, or
+  /// lets them run again; its other phases go on. A pause takes effect at
+  /// once, even later in a running pass; a component let go again during a
+  /// pass steps from the next pass on (or later in the same pass, if it was
+  /// paused during that pass). Deactivation keeps the pause. Whoever pauses a
+  /// component owes it the steps it missed.
+  void PauseFrameStep(Component& c, bool paused);
   /// Ends the objects marked for destruction this frame.
   void FlushDestroyed();
   void SendApplicationPause(bool paused);
@@ -87,6 +94,7 @@ class Scene {
     std::vector<Component*> pendingAdd;
     bool iterating = false;
     bool hasHoles = false;
+    bool hasPaused = false;  // components paused during the pass, left out after it
   };
 
   Object& NewObject(Object::Name name, bool isTemplate, Transform* parent);
@@ -95,7 +103,7 @@ class Scene {
   void RemapReferences(Object& clone);
   void Register(Component& c);
   void Unregister(Component& c);
-  void RunPhase(PhaseList& list, void (Component::*step)());
+  void RunPhase(PhaseList& list, void (Component::*step)(), bool frameSteps);
   static void Insert(PhaseList& list, Component* c);
   static void Remove(PhaseList& list, Component* c);
   void MarkDestroyed(Object& o);

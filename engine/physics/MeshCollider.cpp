@@ -71,8 +71,13 @@ std::shared_ptr<const HullPoints> SharedHullPoints(const std::shared_ptr<const M
   // A mesh that has gone may leave its address to a new one: the entry
   // stands only while its own mesh lives.
   if (it != cache.end() && it->second->mesh.lock() == mesh) return it->second;
-  for (auto e = cache.begin(); e != cache.end();) {
-    e = e->second->mesh.expired() ? cache.erase(e) : std::next(e);
+  // Entries of meshes that have gone are swept out once the cache has doubled
+  // since the last sweep, not on every new mesh: a load makes thousands of
+  // debris meshes, and a sweep each time made their count cost its square.
+  static size_t sweepAt = 64;
+  if (cache.size() >= sweepAt) {
+    std::erase_if(cache, [](const auto& e) { return e.second->mesh.expired(); });
+    sweepAt = std::max<size_t>(64, 2 * cache.size());
   }
   auto hull = std::make_shared<HullPoints>();
   hull->mesh = mesh;

@@ -61,7 +61,7 @@ struct ColliderState {
   GYREL_POOLED_NEW  // made and ended with its collider, from the same pool
   PhysicsWorld* world = nullptr;              // registered with this world
   std::unique_ptr<btCollisionShape> shape;    // at unit scale; scaled by the world
-  std::unique_ptr<btCollisionObject> object;  // the static shape (none while a body's)
+  std::unique_ptr<btCollisionObject> object;  // the static shape, once first placed (none while a body's)
   Rigidbody* body = nullptr;                  // the body whose shape this is
   // Order of creation: contacts found in one step are reported in this
   // order, so a run does not depend on where the colliders lie in memory.

@@ -200,17 +200,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
   }
   s.shape = MakeShapeOf(c, false);
   s.scale = Vector3{1};
-  if (!s.object) s.object = std::make_unique<btCollisionObject>();
-  btCollisionObject& o = *s.object;
-  o.setCollisionShape(s.shape.get());
-  o.setUserPointer(&c);
-  int cf = btCollisionObject::CF_STATIC_OBJECT;
-  if (c.isTrigger()) cf |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  o.setCollisionFlags(cf);
-  o.setFriction(c.friction());
-  o.setRestitution(c.bounciness());
-  // Static shapes never wake anything themselves; the world re-places them.
-  o.forceActivationState(ISLAND_SLEEPING);
+  // A collider back in the world keeps the Bullet object it had; a new one
+  // gets its object when it is first placed (Impl::ObjectOf).
+  if (s.object) Impl::SetUpObject(c);
   s.stamp = {};
   s.touched = 0;
   w.Measure(c);

@@ -159,6 +159,10 @@ struct PhysicsWorld::Impl {
   static int BandOf(const detail::ColliderState& s);
   static void ApplyScale(detail::ColliderState& s, const Vector3& scale);
   void Measure(Collider& c);
+  // A static collider's Bullet object, made and set up the first time it
+  // is placed: most of a tall tower never comes near a body.
+  btCollisionObject& ObjectOf(Collider& c);
+  static void SetUpObject(Collider& c);
   void Place(Collider& c);
   void File(Collider& c);
   void Unfile(Collider& c);

@@ -45,13 +45,37 @@ void PhysicsWorld::Impl::Measure(Collider& c) {
   if (s.bucketSlot >= 0 && BandOf(s) != s.bucket) refile.push_back(&c);
 }
 
+btCollisionObject& PhysicsWorld::Impl::ObjectOf(Collider& c) {
+  detail::ColliderState& s = StateOf(c);
+  if (!s.object) {
+    s.object = std::make_unique<btCollisionObject>();
+    SetUpObject(c);
+  }
+  return *s.object;
+}
+
+void PhysicsWorld::Impl::SetUpObject(Collider& c) {
+  detail::ColliderState& s = StateOf(c);
+  btCollisionObject& o = *s.object;
+  o.setCollisionShape(s.shape.get());
+  o.setUserPointer(&c);
+  int cf = btCollisionObject::CF_STATIC_OBJECT;
+  if (c.isTrigger()) cf |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  o.setCollisionFlags(cf);
+  o.setFriction(c.friction());
+  o.setRestitution(c.bounciness());
+  // Static shapes never wake anything themselves; the world re-places them.
+  o.forceActivationState(ISLAND_SLEEPING);
+}
+
 // Hands the measured pose to Bullet.
 void PhysicsWorld::Impl::Place(Collider& c) {
   detail::ColliderState& s = StateOf(c);
   if (s.placed) return;
-  s.object->setWorldTransform(s.pose);
-  s.object->setInterpolationWorldTransform(s.pose);
-  if (s.inBullet) world.updateSingleAabb(s.object.get());
+  btCollisionObject& o = ObjectOf(c);
+  o.setWorldTransform(s.pose);
+  o.setInterpolationWorldTransform(s.pose);
+  if (s.inBullet) world.updateSingleAabb(&o);
   s.placed = true;
 }
 
@@ -88,7 +112,7 @@ void PhysicsWorld::Impl::EnterBullet(Collider& c) {
   detail::ColliderState& s = StateOf(c);
   if (s.inBullet) return;
   Place(c);
-  world.addCollisionObject(s.object.get(), kGroupStatic, kMaskStatic);
+  world.addCollisionObject(&ObjectOf(c), kGroupStatic, kMaskStatic);
   s.inBullet = true;
   s.liveSlot = static_cast<int>(live.size());
   live.push_back(&c);

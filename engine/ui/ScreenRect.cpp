@@ -16,6 +16,12 @@ UiCanvas UiCanvas::ForWindow(float width, float height) {
   // The smaller ratio: the authored 540 × 960 always fits, and the longer
   // side of a window of another shape gains room instead of stretching.
   c.scale = std::min(c.width / kReferenceWidth, c.height / kReferenceHeight);
+#ifdef __EMSCRIPTEN__
+  // A phone turned on its side keeps the UI at the size it had upright (its
+  // short side is the upright width): the controls stay as large under the
+  // thumb, and the authored layout, 540 units across its height, still fits.
+  if (c.width > c.height) c.scale = std::max(c.scale, c.height / kReferenceWidth);
+#endif
   return c;
 }
 

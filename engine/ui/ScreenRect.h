@@ -34,7 +34,8 @@ struct UiCanvas {
   float width = kReferenceWidth, height = kReferenceHeight;
   /// Window pixels per UI unit.
   float scale = 1;
-  /// The canvas of a window (drawable) of that many pixels.
+  /// The canvas of a window (drawable) of that many pixels. In the browser a
+  /// landscape screen lays the UI out at the scale its upright width gives.
   static UiCanvas ForWindow(float width, float height);
   PixelRect rect() const { return {0, 0, width, height}; }
 };

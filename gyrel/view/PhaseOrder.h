@@ -14,6 +14,8 @@ inline constexpr int kGameController = -100;
 inline constexpr int kBall = -50;
 inline constexpr int kTimeSlow = -10;
 inline constexpr int kUI = 0;
+// The far tower's moving blocks are put to sleep or woken just before the pieces step.
+inline constexpr int kFarBlocks = 9;
 inline constexpr int kPieces = 10;
 inline constexpr int kEffects = 20;
 inline constexpr int kAudio = 30;

@@ -35,6 +35,17 @@ bool PlayFocus::OutOfSight(engine::Scene& scene, const engine::Vector3& centre, 
   return false;
 }
 
+void PlayFocus::SightBand(engine::Scene& scene, float radius, float& low, float& high) {
+  low = y - range;
+  high = y + range;
+  // The same look through the camera as OutOfSight takes this frame.
+  if (_sightFrame != scene.time().frameCount()) LookThroughCamera(scene);
+  if (!_hasSight) return;
+  const float reach = radius + kSightMargin;
+  low = std::min(low, _sightBottom - reach);
+  high = std::max(high, _sightTop + reach);
+}
+
 void PlayFocus::LookThroughCamera(engine::Scene& scene) {
   _sightFrame = scene.time().frameCount();
   // The main camera lives as long as the scene; it is looked up once.

@@ -26,6 +26,10 @@ class PlayFocus {
   /// reach and out of the main camera's sight. Without a main camera only the
   /// reach counts.
   bool OutOfSight(engine::Scene& scene, const engine::Vector3& centre, float radius);
+  /// The heights between which a tower part within `radius` of its centre
+  /// may be in reach or in sight this frame: OutOfSight is true for every
+  /// such part whose centre lies below `low` or above `high`.
+  void SightBand(engine::Scene& scene, float radius, float& low, float& high);
 
  private:
   // The camera's view planes, looked up once a frame.

@@ -83,6 +83,30 @@ TEST(SoundBank, HandsOutEverySoundByName) {
   EXPECT_EQ(Bank().clips().size(), 9u);
 }
 
+// The browser's bank names its clips first and makes them one at a time
+// afterwards: in the end the same clips, each where it was handed out.
+TEST(SoundBank, ClipsMadeOneAtATimeMatchThoseMadeAtOnce) {
+  gyrel::SoundBank later(gyrel::SoundBank::Making::OneAtATime);
+  ASSERT_EQ(later.clips().size(), Bank().clips().size());
+  std::vector<const AudioClip*> handedOut;
+  for (const AudioClip& c : Bank().clips()) {
+    const AudioClip* early = later.Find(c.name());
+    ASSERT_NE(early, nullptr) << c.name() << " has no name before it is made";
+    EXPECT_EQ(early->peak(), 0.0f) << c.name() << " sounds before it is made";
+    handedOut.push_back(early);
+  }
+  size_t made = 0;
+  while (later.MakeNext(nullptr)) ++made;
+  EXPECT_EQ(made, Bank().clips().size());
+  EXPECT_FALSE(later.MakeNext(nullptr));
+  for (size_t i = 0; i < handedOut.size(); ++i) {
+    const AudioClip& want = Bank().clips()[i];
+    EXPECT_EQ(handedOut[i], later.Find(want.name())) << want.name() << " moved";
+    EXPECT_EQ(handedOut[i]->sampleRate(), want.sampleRate()) << want.name();
+    EXPECT_EQ(Samples(*handedOut[i]), Samples(want)) << want.name();
+  }
+}
+
 TEST(SoundBank, EverySoundIsShortMonoAndPeaksAtMinusOneDecibel) {
   for (const AudioClip& clip : Bank().clips()) {
     SCOPED_TRACE(clip.name());

@@ -3,6 +3,7 @@
 // copies of templates and live objects.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,64 @@ TEST_F(Fixture, DestroyLeavesPhysicsAtOnceAndEndsAtFrameEnd) {
   EXPECT_EQ(scene.objectCount(), 0u);
   EXPECT_NE(std::find(gLog.begin(), gLog.end(), "kid.OnDestroy"), gLog.end());
   EXPECT_NE(std::find(gLog.begin(), gLog.end(), "o.OnDisable"), gLog.end());
+}
+
+namespace {
+
+// Runs `onUpdate` in its frame step, at its order.
+class UpdateHook : public ComponentT<UpdateHook> {
+ public:
+  static constexpr const char* kTypeName = "UpdateHook";
+  std::function<void()> onUpdate;
+  uint32_t Phases() const override { return kPhaseUpdate; }
+  int Order() const override { return -1; }
+  void Update() override {
+    if (onUpdate) onUpdate();
+  }
+};
+
+}  // namespace
+
+TEST_F(Fixture, APausedFrameStepIsHeldBackWhileTheOtherPhasesGoOn) {
+  Object& o = scene.CreateObject("o");
+  Recorder& b = Add(o, "b");
+  UpdateHook& hook = scene.CreateObject("hook").AddComponent<UpdateHook>();
+  loop.RunFrame(0.02f);
+  auto frame = [&](std::function<void()> duringUpdates) {
+    hook.onUpdate = std::move(duringUpdates);
+    gLog.clear();
+    loop.RunFrame(0.02f);
+    hook.onUpdate = nullptr;
+    return gLog;
+  };
+  const std::vector<std::string> all{"b.FixedUpdate", "b.Update", "b.LateUpdate"};
+  const std::vector<std::string> held{"b.FixedUpdate", "b.LateUpdate"};
+
+  // Paused during the pass, before its turn: held back at once.
+  EXPECT_EQ(frame([&] { scene.PauseFrameStep(b, true); }), held);
+  EXPECT_TRUE(b.frameStepPaused());
+  EXPECT_EQ(frame({}), held);
+  // Let go during a later pass: it steps from the next pass on.
+  EXPECT_EQ(frame([&] { scene.PauseFrameStep(b, false); }), held);
+  EXPECT_EQ(frame({}), all);
+  // Paused and let go within one pass: it never left, and steps in it.
+  EXPECT_EQ(frame([&] {
+              scene.PauseFrameStep(b, true);
+              scene.PauseFrameStep(b, false);
+            }),
+            all);
+
+  // Outside a pass; the pause outlasts a deactivation, and a component let
+  // go while inactive steps once it is active again.
+  scene.PauseFrameStep(b, true);
+  o.SetActive(false);
+  o.SetActive(true);
+  EXPECT_EQ(frame({}), held);
+  o.SetActive(false);
+  scene.PauseFrameStep(b, false);
+  EXPECT_EQ(frame({}), std::vector<std::string>{});
+  o.SetActive(true);
+  EXPECT_EQ(frame({}), all);
 }
 
 TEST_F(Fixture, InstantiateCopiesTemplatesAndLiveObjectsWithRewiredReferences) {

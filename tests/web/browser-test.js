@@ -25,12 +25,34 @@ function check(ok, what, detail) {
   return ok;
 }
 
+// What the test's server answers beside the build: the site's settings file
+// (none: 404), the remote settings documents it may name, and the analytics
+// batches the game posts. Each request is noted.
+const site = { settings: null, documents: {}, requests: [], batches: [] };
+
 // The build folder on 127.0.0.1, as a plain static server sends it.
 const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 function serve(dir) {
   const server = http.createServer((req, res) => {
     let rel = decodeURIComponent(new URL(req.url, 'http://page').pathname);
+    site.requests.push(`${req.method} ${rel}`);
+    if (rel === '/settings.json' || rel in site.documents) {
+      const answer = rel === '/settings.json' ? (site.settings && { status: 200, body: JSON.stringify(site.settings) })
+        : site.documents[rel];
+      res.writeHead(answer ? answer.status : 404, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
+      return res.end(answer ? answer.body : '');
+    }
+    if (rel === '/collect' && req.method === 'POST') {
+      let body = '';
+      req.on('data', (d) => { body += d; });
+      req.on('end', () => {
+        site.batches.push(body);
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        res.end('{}');
+      });
+      return;
+    }
     if (rel.endsWith('/')) rel += 'index.html';
     const file = path.join(dir, path.normalize(rel));
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -277,9 +299,93 @@ async function main() {
       .catch((e) => ({ url: tab.url(), text: '', error: e.message })) : null;
     check(!!privacy && privacy.url.endsWith('/privacy_policy.htm') && privacy.text.length > 10,
       'the privacy control opens the privacy page in a new tab', privacy ? JSON.stringify(privacy) : 'no new tab');
+    if (tab) await tab.close();
+
+    // Turning the phone: the canvas follows the screen at the same pixel
+    // ratio, and every control shown stays on screen and at least 48 CSS px;
+    // a tap on the sound toggle where the game says it is still reaches it.
+    const layout = () => page.evaluate(() => {
+      Module._gyrel_report_controls();
+      const c = Module.canvas;
+      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio, controls: Module.shownControls };
+    });
+    for (const [w, h, name] of [[844, 390, 'landscape'], [390, 844, 'portrait again']]) {
+      await page.setViewportSize({ width: w, height: h });
+      await page.waitForFunction(([w, h]) => Module.canvas.width === Math.round(w * devicePixelRatio)
+        && Module.canvas.height === Math.round(h * devicePixelRatio), [w, h], { timeout: 15000, polling: 100 }).catch(() => {});
+      await waitFrames(page, (await page.evaluate(() => Module.framesShown)) + 5, 30000);
+      const l = await layout();
+      const fills = l.cw === w && l.ch === h && l.w === Math.round(w * l.dpr) && l.h === Math.round(h * l.dpr);
+      const misfits = l.controls.filter((c) => c.width < 48 || c.height < 48 || c.left < 0 || c.top < 0
+        || c.left + c.width > w + 0.5 || c.top + c.height > h + 0.5);
+      check(fills && l.controls.length >= 3 && misfits.length === 0,
+        `${name}: the canvas fills the screen and the controls fit, each at least 48 CSS px`,
+        `canvas ${l.w}x${l.h} at ${l.cw}x${l.ch} CSS; ${l.controls.length} controls, smallest ${Math.min(...l.controls.map((c) => Math.min(c.width, c.height))).toFixed(1)} px`
+        + (misfits.length ? `; misfits ${JSON.stringify(misfits)}` : ''));
+      await page.waitForTimeout(300);
+      await shot(page, name.replace(' ', '-'));
+      const sound = l.controls.find((c) => /\/Sound(On|Off)$/.test(c.path));
+      if (name === 'landscape') {
+        mark = (await trace(page)).length;
+        if (sound) await tap(cdp, sound.left + sound.width / 2, sound.top + sound.height / 2);
+        const toggled = sound ? await waitTrace(page, (e) => e.event === 'progress_saved', 4000, mark) : null;
+        check(!!toggled && toggled.soundOn === sound.path.endsWith('Off'), 'landscape: a tap on the sound toggle reaches it',
+          sound ? `${sound.path}: ${toggled ? 'soundOn ' + toggled.soundOn : 'no save'}` : 'no sound toggle shown');
+        if (toggled) {
+          await tap(cdp, sound.left + sound.width / 2, sound.top + sound.height / 2);
+          await waitTrace(page, (e) => e.event === 'progress_saved' && e.soundOn === !toggled.soundOn, 4000, mark);
+        }
+      }
+    }
     await context.close();
 
+    // --- Remote settings through the browser's fetch; no notifications ---
+    // The site's settings file beside the page names the remote settings
+    // document. A served document's values reach the game (bannerOn 0 takes
+    // the banner away; the in-app default is 1); a broken, refused or
+    // unreachable one leaves the in-app defaults, and the game goes on.
+    const closedPort = await new Promise((resolve) => {
+      const s = http.createServer();
+      s.listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
+    });
+    site.documents['/remote/served.json'] = { status: 200, body: JSON.stringify({ bannerOn: 0, deathCountBeforeInterstitial: 1 }) };
+    site.documents['/remote/broken.json'] = { status: 200, body: '{"bannerOn": 0,' };
+    site.documents['/remote/refused.json'] = { status: 500, body: JSON.stringify({ bannerOn: 0 }) };
+    const remoteCases = [
+      { name: 'a served document takes effect', url: base + 'remote/served.json', bannerOn: 0 },
+      { name: 'a document that is not JSON leaves the defaults', url: base + 'remote/broken.json', bannerOn: 1 },
+      { name: 'a server error leaves the defaults', url: base + 'remote/refused.json', bannerOn: 1 },
+      { name: 'an unreachable server leaves the defaults', url: `http://127.0.0.1:${closedPort}/remote.json`, bannerOn: 1 },
+    ];
+    for (const c of remoteCases) {
+      const svc = await phonePage(browser);
+      const said = [];
+      svc.page.on('console', (m) => said.push(m.text()));
+      site.settings = { remoteConfig: { url: c.url, timeoutSeconds: 5 } };
+      const asked = site.requests.length;
+      await svc.page.goto(base + 'index.html?trace=1&nosw=1');
+      const init = await waitTrace(svc.page, (e) => e.event === 'service_call' && e.service === 'FirebaseRemoteConfigHandler'
+        && e.call === 'Initialize', 60000);
+      const applied = await waitTrace(svc.page, (e) => e.event === 'remote_settings_applied', 30000);
+      const fetched = site.requests.slice(asked).filter((r) => r === `GET ${new URL(c.url).pathname}`).length;
+      const failed = said.some((t) => t.includes('[remote-config] fetch failed'));
+      const served = c.bannerOn === 0;
+      check(!!init && init.server === true && !!applied && applied.bannerOn === c.bannerOn && failed === !served
+        && (fetched === 1 || !c.url.startsWith(base)), `remote settings: ${c.name}`,
+        `server named ${init && init.server}, bannerOn ${applied && applied.bannerOn}, fetched ${fetched}, failure said ${failed}`);
+      if (served) {
+        // The page has no notification service: the manager says so at start.
+        const push = await waitTrace(svc.page, (e) => e.event === 'service_call' && e.service === 'LocalPushService'
+          && e.call === 'Init', 1000);
+        check(!!push && push.initialized === false, 'the local notifications report themselves unavailable',
+          push ? `initialized ${push.initialized}` : 'no LocalPushService.Init');
+      }
+      await svc.context.close();
+    }
+
     // --- The autopilot plays a level to its end; a reload keeps it ---
+    // Its analytics go to the test's server as well as into the save folder.
+    site.settings = { analytics: { url: base + 'collect' } };
     const run = await phonePage(browser);
     await run.cdp.send('Performance.enable');
     // The autopilot plays steady frames (each steps 1/60 s of game, as the
@@ -310,6 +416,21 @@ async function main() {
     await shot(run.page, 'level-end');
     const saved = await waitTrace(run.page, (e) => e.event === 'progress_saved' && e.level > startLevel, 20000);
     check(!!saved, 'the completed level is saved', saved ? `level ${saved.level}` : '');
+    // The level's analytics event and the crash reporter's breadcrumbs are in
+    // the save folder, and the event reached the analytics server.
+    const passed = end ? `levelpassed_${end.levelNo}` : '(no level end)';
+    const lines = (file) => run.page.evaluate((f) => {
+      try { return FS.readFile(f, { encoding: 'utf8' }).split('\n').filter((l) => l).map((l) => JSON.parse(l)); } catch (e) { return []; }
+    }, file);
+    const posted = () => site.batches.some((b) => { try { return JSON.parse(b).events.some((e) => e.name === passed); } catch (e) { return false; } });
+    for (let i = 0; i < 50 && !posted(); i++) await run.page.waitForTimeout(200);
+    const events = await lines('/save/gyrel/analytics.jsonl');
+    const crumbs = await lines('/save/gyrel/breadcrumbs.jsonl');
+    check(events.some((e) => e.name === passed) && posted(), 'the analytics event lands in the save folder and reaches the server',
+      `${events.length} event(s) kept, ${site.batches.length} batch(es) posted; looked for ${passed}`);
+    check(crumbs.some((c) => c.name === 'game_started') && crumbs.some((c) => c.name === 'level_completed'
+      && end && c.attributes.level === String(end.levelNo)), 'the breadcrumbs land in the save folder',
+      crumbs.map((c) => c.name).join(','));
     // Frame times while the autopilot plays on, once the next level is built.
     await waitTrace(run.page, (e) => e.event === 'ball_start' && e.levelNo > startLevel, 20000);
     await run.page.waitForTimeout(1000);

@@ -23,6 +23,7 @@
 #include "gyrel/signals/RemoteConfigSuccessSignal.h"
 #include "gyrel/signals/RewardBaseVideoCompletedSignal.h"
 #include "gyrel/view/ColliderSwitch.h"
+#include "gyrel/view/FarBlocks.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/ball/BallMaterialApplier.h"
 #include "gyrel/view/game/GyrelProgress.h"
@@ -105,6 +106,8 @@ std::string GameController::CheckAuthored() const {
 void GameController::Awake() {
   engine::View::Awake();
   scene().SetService<PlayFocus>(&_focus);
+  // The tower's far moving blocks sleep until the play comes near them.
+  if (!gameObject().GetComponent<FarBlocks>()) gameObject().AddComponent<FarBlocks>();
 }
 
 void GameController::Start() {

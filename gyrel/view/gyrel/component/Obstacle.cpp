@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
+#include "gyrel/view/FarBlocks.h"
 #include "gyrel/view/PhaseOrder.h"
 #include "gyrel/view/PlayFocus.h"
 
@@ -26,8 +27,28 @@ void Obstacle::VisitFields(engine::FieldVisitor& v) { v.Field("startSize", start
 
 void Obstacle::OnEnable() {
   _focusLooked = false;  // the block may have been copied or moved since
+  // Back after a deactivation: it has had its first frame step already.
+  if (started() && Moves()) {
+    if (auto* far = scene().GetService<FarBlocks>()) far->Join(*this, false);
+  }
   if (startSize == 0) return;
   transform().SetLocalScale({1, 1, startSize});
+}
+
+void Obstacle::Start() {
+  if (!Moves()) return;
+  if (auto* far = scene().GetService<FarBlocks>()) far->Join(*this, true);
+}
+
+void Obstacle::OnDisable() {
+  if (!_far.joined) return;
+  // A block that is going owes nothing to anyone.
+  if (auto* far = scene().GetService<FarBlocks>()) far->Leave(*this, !gameObject().isDestroyed());
+}
+
+void Obstacle::OnMarkedForDestroy() {
+  if (!_far.joined) return;
+  if (auto* far = scene().GetService<FarBlocks>()) far->Leave(*this, false);
 }
 
 void Obstacle::ApplyMotionScale() { transform().SetLocalScale({kMotionWidthScale, 1, startSize}); }
@@ -59,11 +80,17 @@ void Obstacle::TurnAboutParentUp(float degrees) {
     _reach = Reach();
     _focusLooked = true;
   }
-  if (_focus && _focus->OutOfSight(scene(), _centre, _reach)) return;
+  if (_unseen || (_focus && _focus->OutOfSight(scene(), _centre, _reach))) return;
   engine::Transform& t = transform();
   t.SetLocalRotation(
       glm::normalize(engine::math::AngleAxis(_owedDegrees, engine::math::kUp) * t.localRotation()));
   _owedDegrees = 0;
+}
+
+void Obstacle::CatchUpUnseen(std::span<const float> frameSeconds) {
+  _unseen = true;
+  for (float seconds : frameSeconds) Step(seconds);
+  _unseen = false;
 }
 
 float Obstacle::Reach() const {
