@@ -1,11 +1,18 @@
 // Heap allocations in one game frame in play (logic and physics), counted by
-// the counting allocator (bench/CountingAllocator.h): the game's own levels, seed 1, the bot playing, no
-// trace. Frames while the ball is not in play (menus, loading a level, the
-// results) are not counted; "allocs/frame" is the mean over the counted
-// frames.
+// the counting allocator (bench/CountingAllocator.h); Bullet's memory comes
+// from the engine's block pool, which takes its chunks through operator new,
+// so Bullet's heap use is counted too. The game's own levels, seed 1, the bot
+// playing, no trace. Frames while the ball is not in play (menus, loading a
+// level, the results) are not counted. Counters, means a frame:
+//   allocs/frame  every frame in play (operator new)
+//   steady        frames that start and end in play (operator new)
+//   end           the frames on which play ends (a level's end, a death)
+// Steady play must take nothing from the heap: when it does, the benchmark
+// ends with an error that says how often.
 //
 // GYREL_ALLOC_SITES=N prints the N call stacks that allocated most often in
-// the counted frames, as file+offset (for `addr2line -fCie FILE OFFSET`).
+// the counted frames, as file+offset (for `addr2line -fCie FILE OFFSET`);
+// GYREL_ALLOC_FRAMES=1 lists each counted frame that allocated.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -27,10 +34,9 @@
 namespace {
 
 bool g_counting = false;
-long long g_counted = 0;
 
 // Call stacks of counted allocations, kept only when asked for.
-constexpr int kDepth = 12;
+constexpr int kDepth = 16;
 struct Site {
   void* frames[kDepth];
   int depth;
@@ -84,6 +90,11 @@ void PrintSites(size_t top) {
   }
 }
 
+bool InPlay(gyrel::app::GameSession& session) {
+  auto* ball = session.Find<gyrel::BallController>();
+  return ball && ball->IsGamePlaying();
+}
+
 void FrameAllocations(benchmark::State& state) {
   namespace fs = std::filesystem;
   std::string tmpl = (fs::temp_directory_path() / "gyrel-allocs-XXXXXX").string();
@@ -99,6 +110,7 @@ void FrameAllocations(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) session->RunFrame([&](engine::Input& input) { bot->Feed(input); });
 
   const char* sites = std::getenv("GYREL_ALLOC_SITES");
+  const bool listFrames = std::getenv("GYREL_ALLOC_FRAMES") != nullptr;
   std::vector<Site> siteStore;
   if (sites) {
     siteStore.resize(1 << 20);
@@ -106,23 +118,39 @@ void FrameAllocations(benchmark::State& state) {
     g_siteCapacity = siteStore.size();
   }
   gyrel::bench::gAllocationHook = Record;
-  long frames = 0;
+  // Steady play: a frame that starts and ends with the ball in play. The
+  // frame on which play ends (the level's end, a death) is counted apart.
+  long playFrames = 0, steadyFrames = 0, endFrames = 0, frame = 0;
+  long long playAllocs = 0, steadyAllocs = 0, endAllocs = 0;
   for (auto _ : state) {
+    ++frame;
     session->PrepareFrame([&](engine::Input& input) { bot->Feed(input); });
-    auto* ball = session->Find<gyrel::BallController>();
-    g_counting = ball && ball->IsGamePlaying();
+    const bool inPlay = InPlay(*session);
     const long long before = gyrel::bench::Allocations();
+    g_counting = inPlay;
     session->StepFrame();
-    if (g_counting) {
-      g_counted += gyrel::bench::Allocations() - before;
-      ++frames;
-    }
     g_counting = false;
+    if (!inPlay) continue;
+    const long long made = gyrel::bench::Allocations() - before;
+    ++playFrames;
+    playAllocs += made;
+    if (InPlay(*session)) {
+      ++steadyFrames;
+      steadyAllocs += made;
+    } else {
+      ++endFrames;
+      endAllocs += made;
+    }
+    if (listFrames && made) std::fprintf(stderr, "frame %ld: %lld allocations%s\n", frame, made, InPlay(*session) ? "" : " (play ends)");
   }
   gyrel::bench::gAllocationHook = nullptr;
-  state.counters["frames"] = static_cast<double>(frames);
-  state.counters["allocs/frame"] =
-      frames ? static_cast<double>(g_counted) / static_cast<double>(frames) : 0.0;
+  auto perFrame = [](long long n, long frames) {
+    return frames ? static_cast<double>(n) / static_cast<double>(frames) : 0.0;
+  };
+  state.counters["frames"] = static_cast<double>(playFrames);
+  state.counters["allocs/frame"] = perFrame(playAllocs, playFrames);
+  state.counters["steady"] = perFrame(steadyAllocs, steadyFrames);
+  state.counters["end"] = perFrame(endAllocs, endFrames);
   if (sites) {
     PrintSites(static_cast<size_t>(std::max(1, std::atoi(sites))));
     g_sites = nullptr;
@@ -130,6 +158,18 @@ void FrameAllocations(benchmark::State& state) {
   bot.reset();
   session.reset();
   fs::remove_all(save);
+  if (steadyAllocs > 0) {
+    // An error hides the counters, so the message carries the figures.
+    char figures[200];
+    std::snprintf(figures, sizeof figures,
+                  "allocs/frame=%.4f (%ld frames in play), steady=%.4f (%ld frames), end=%.1f (%ld frames)",
+                  perFrame(playAllocs, playFrames), playFrames, perFrame(steadyAllocs, steadyFrames),
+                  steadyFrames, perFrame(endAllocs, endFrames), endFrames);
+    static std::string message;
+    message = "steady play allocated " + std::to_string(steadyAllocs) + " times; " + figures +
+              " (GYREL_ALLOC_SITES=20 lists where, GYREL_ALLOC_FRAMES=1 when)";
+    state.SkipWithError(message.c_str());
+  }
 }
 
 }  // namespace

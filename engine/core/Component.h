@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Fields.h"
 
 namespace engine {
@@ -33,6 +34,10 @@ enum Phase : uint32_t {
 /// (OnDisable), destruction (OnDestroy), application pause and quit.
 class Component {
  public:
+  /// Components live in the block pool, so copies made and ended in play
+  /// reuse each other's memory.
+  GYREL_POOLED_NEW
+
   Component() = default;
   virtual ~Component() = default;
 

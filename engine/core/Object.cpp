@@ -13,7 +13,14 @@ std::atomic<uint64_t> gNextId{1};
 uint64_t NextEngineId() { return gNextId.fetch_add(1, std::memory_order_relaxed); }
 
 Object::Object(Scene& scene, std::string name, bool isTemplate)
+    : Object(scene, MakeName(std::move(name)), isTemplate) {}
+
+Object::Object(Scene& scene, Name name, bool isTemplate)
     : _scene(&scene), _name(std::move(name)), _isTemplate(isTemplate), _id(NextEngineId()) {}
+
+Object::Name Object::MakeName(std::string name) {
+  return std::allocate_shared<std::string>(PoolAllocator<std::string>(), std::move(name));
+}
 
 Object::~Object() = default;
 

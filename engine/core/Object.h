@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
@@ -21,13 +22,21 @@ uint64_t NextEngineId();
 /// One object of the scene (or of a template, which is never live).
 class Object {
  public:
+  /// The name, shared by a template and its copies until one is renamed.
+  using Name = std::shared_ptr<const std::string>;
+  /// Objects and their lists live in the block pool, so copies made and
+  /// ended in play reuse each other's memory.
+  GYREL_POOLED_NEW
+  using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
   Object(Scene& scene, std::string name, bool isTemplate);
+  Object(Scene& scene, Name name, bool isTemplate);
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   ~Object();
 
-  const std::string& name() const { return _name; }
-  void SetName(std::string name) { _name = std::move(name); }
+  const std::string& name() const { return *_name; }
+  void SetName(std::string name) { _name = MakeName(std::move(name)); }
   /// The one text label every object carries ("Untagged" by default).
   const std::string& tag() const { return _tag; }
   void SetTag(std::string tag) { _tag = std::move(tag); }
@@ -94,7 +103,7 @@ class Object {
       child->object().GetComponentsInChildren<T>(out, includeInactive);
     }
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+  const ComponentList& components() const { return _components; }
   /// A descendant by name or by path "a/b".
   Object* Find(std::string_view path) const;
 
@@ -105,8 +114,10 @@ class Object {
   void ActivateComponents();
   void DeactivateComponents();
 
+  static Name MakeName(std::string name);
+
   Scene* _scene;
-  std::string _name;
+  Name _name;
   std::string _tag = "Untagged";
   int _layer = 0;
   bool _activeSelf = true;
@@ -116,7 +127,7 @@ class Object {
   uint64_t _id;
   size_t _sceneIndex = 0;  // place in the scene's list of live objects
   Transform _transform{*this};
-  std::vector<std::unique_ptr<Component>> _components;
+  ComponentList _components;
 
   friend class Scene;
   friend class Transform;

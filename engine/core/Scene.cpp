@@ -70,7 +70,7 @@ Scene::~Scene() {
   while (!_keptAlive.empty()) _keptAlive.pop_back();
 }
 
-Object& Scene::NewObject(std::string name, bool isTemplate, Transform* parent) {
+Object& Scene::NewObject(Object::Name name, bool isTemplate, Transform* parent) {
   auto obj = std::make_unique<Object>(*this, std::move(name), isTemplate);
   Object& ref = *obj;
   if (isTemplate) {
@@ -88,14 +88,14 @@ Object& Scene::NewObject(std::string name, bool isTemplate, Transform* parent) {
 
 Object& Scene::CreateObject(std::string name, Transform* parent) {
   assert((!parent || !parent->object().isTemplate()) && "a live object cannot sit in a template");
-  Object& o = NewObject(std::move(name), false, parent);
+  Object& o = NewObject(Object::MakeName(std::move(name)), false, parent);
   o.RefreshActive();
   return o;
 }
 
 Object& Scene::CreateTemplate(std::string name, Transform* parent) {
   assert((!parent || parent->object().isTemplate()) && "a template's parent must be a template");
-  return NewObject(std::move(name), true, parent);
+  return NewObject(Object::MakeName(std::move(name)), true, parent);
 }
 
 Object& Scene::CloneTree(const Object& original) {
@@ -212,7 +212,8 @@ void Scene::DeleteTree(Object& o, bool unlinkFromParent) {
 void Scene::FlushDestroyed() {
   // Destruction steps may mark more objects; those go in this same flush.
   while (!_destroyQueue.empty()) {
-    std::vector<Object*> batch;
+    std::vector<Object*>& batch = _destroying;
+    batch.clear();
     batch.swap(_destroyQueue);
     // An object whose parent is also going is ended with its parent's tree.
     std::erase_if(batch, [](const Object* o) {
@@ -222,7 +223,8 @@ void Scene::FlushDestroyed() {
     // Deactivation steps first, while every tree is still whole.
     for (Object* o : batch) o->RefreshActive();
     // Unlink the trees from their parents, one pass per parent.
-    std::vector<Transform*> parents;
+    std::vector<Transform*>& parents = _destroyingParents;
+    parents.clear();
     for (Object* o : batch) {
       if (Transform* p = o->_transform._parent) parents.push_back(p);
     }
@@ -261,7 +263,7 @@ Object* Scene::Find(std::string_view path) const {
   const size_t slash = path.find('/');
   const std::string_view rootName = path.substr(0, slash);
   for (const auto& o : _objects) {
-    if (o->_transform._parent || o->_destroyed || o->_name != rootName) continue;
+    if (o->_transform._parent || o->_destroyed || *o->_name != rootName) continue;
     if (slash == std::string_view::npos) return o.get();
     if (Object* found = o->Find(path.substr(slash + 1))) return found;
   }
@@ -360,8 +362,14 @@ void Scene::PauseFrameStep(Component& c, bool paused) {
 void Scene::RunStarts() {
   // A first-frame step may create objects whose own first-frame steps then
   // run in this same call.
+  // The batch list is the scene's, kept between frames (a step that runs
+  // the first-frame steps itself gets a list of its own).
+  std::vector<Component*> nested;
+  std::vector<Component*>& batch = _inStarts ? nested : _starting;
+  const bool outer = !_inStarts;
+  _inStarts = true;
   while (!_pendingStarts.empty()) {
-    std::vector<Component*> batch;
+    batch.clear();
     batch.swap(_pendingStarts);
     std::erase(batch, nullptr);
     for (Component* c : batch) c->_startQueued = false;
@@ -375,6 +383,7 @@ void Scene::RunStarts() {
       c->Start();
     }
   }
+  if (outer) _inStarts = false;
 }
 
 void Scene::RunPhase(PhaseList& list, void (Component::*step)(), bool frameSteps) {
@@ -397,15 +406,16 @@ void Scene::RunPhase(PhaseList& list, void (Component::*step)(), bool frameSteps
     list.hasPaused = false;
   }
   if (!list.pendingAdd.empty()) {
-    std::vector<Component*> adds;
-    adds.swap(list.pendingAdd);
-    for (Component* c : adds) {
+    // Not iterating any more, so Insert places each at once; the list keeps
+    // its room for the next frame's additions.
+    for (Component* c : list.pendingAdd) {
       if (held(c)) {
         c->_inFrameSteps = false;
       } else {
         Insert(list, c);
       }
     }
+    list.pendingAdd.clear();
   }
 }
 

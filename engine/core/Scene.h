@@ -97,7 +97,7 @@ class Scene {
     bool hasPaused = false;  // components paused during the pass, left out after it
   };
 
-  Object& NewObject(std::string name, bool isTemplate, Transform* parent);
+  Object& NewObject(Object::Name name, bool isTemplate, Transform* parent);
   Object& Copy(const Object& original);
   Object& CloneTree(const Object& original);
   void RemapReferences(Object& clone);
@@ -115,7 +115,12 @@ class Scene {
   std::vector<std::unique_ptr<Object>> _objects;    // live objects; each knows its index
   std::vector<std::unique_ptr<Object>> _templates;  // never live
   std::vector<Object*> _destroyQueue;
+  // FlushDestroyed's lists, reused: ending debris in play takes nothing from the heap.
+  std::vector<Object*> _destroying;
+  std::vector<Transform*> _destroyingParents;
   std::vector<Component*> _pendingStarts;
+  std::vector<Component*> _starting;  // RunStarts' batch, reused
+  bool _inStarts = false;
   std::vector<Object*> _activeChanges;  // Object::RefreshActive's list, reused
   std::vector<std::pair<const Object*, Object*>> _copyMap;  // originals and copies, reused
   PhaseList _fixed, _update, _late;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -68,7 +69,9 @@ class Transform {
   void SetParent(Transform* parent, bool keepWorldPose = true);
   int childCount() const { return static_cast<int>(_children.size()); }
   Transform& GetChild(int index) const;
-  const std::vector<Transform*>& children() const { return _children; }
+  /// The children's list lives in the block pool, as its object does.
+  using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+  const ChildList& children() const { return _children; }
   /// A descendant by name or by path of names separated by '/'.
   Transform* Find(std::string_view path) const;
   /// The topmost ancestor (itself when it has no parent).
@@ -84,7 +87,7 @@ class Transform {
 
   Object* _object;
   Transform* _parent = nullptr;
-  std::vector<Transform*> _children;
+  ChildList _children;
   Vector3 _localPosition{0};
   Quaternion _localRotation{1, 0, 0, 0};
   Vector3 _localScale{1};

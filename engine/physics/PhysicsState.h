@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 
@@ -17,6 +18,11 @@ class PhysicsWorld;
 class Rigidbody;
 
 namespace detail {
+
+/// Makes Bullet take its memory from the block pool. Runs while the program
+/// starts (PhysicsWorld.cpp), before Bullet has made anything: a block from
+/// elsewhere must never reach the pool.
+void UseBlockPoolForBullet();
 
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -52,6 +58,7 @@ struct ChainStamp {
 
 /// What the world keeps on a collider.
 struct ColliderState {
+  GYREL_POOLED_NEW  // made and ended with its collider, from the same pool
   PhysicsWorld* world = nullptr;              // registered with this world
   std::unique_ptr<btCollisionShape> shape;    // at unit scale; scaled by the world
   std::unique_ptr<btCollisionObject> object;  // the static shape, once first placed (none while a body's)
@@ -76,6 +83,7 @@ struct ColliderState {
 
 /// What the world keeps on a rigid body.
 struct BodyState {
+  GYREL_POOLED_NEW  // made and ended with its body, from the same pool
   PhysicsWorld* world = nullptr;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btEmptyShape> emptyShape;  // the shape while no collider is attached

@@ -25,6 +25,12 @@ namespace engine {
 
 using namespace detail;
 
+namespace {
+// Every program that makes Bullet objects links this file (colliders and
+// bodies call into the world), so this runs before any of them is made.
+const bool kBulletUsesPool = (UseBlockPoolForBullet(), true);
+}  // namespace
+
 PhysicsWorld::Impl::Impl() {
   std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0xffffffffu);
   world.setGravity(ToBt(gravity));

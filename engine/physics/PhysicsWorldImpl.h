@@ -135,7 +135,10 @@ struct PhysicsWorld::Impl {
 
   std::vector<Collider*> statics;  // every static collider
   std::vector<Collider*> live;     // those inside Bullet's world
-  std::unordered_map<int, std::vector<Collider*>> bands;
+  // A band's list grows when pieces or debris move into it; from the block
+  // pool, the room one band gave up serves the next.
+  using Band = std::vector<Collider*, PoolAllocator<Collider*>>;
+  std::unordered_map<int, Band> bands;
   std::vector<Collider*> refile;
   std::vector<Collider*> fresh;    // joined since the last step
   std::vector<Rigidbody*> bodies;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -37,7 +38,10 @@ class MaterialPropertyBlock {
   void Clear() { _colors.clear(); }
 
  private:
-  std::vector<std::pair<std::string, Color>> _colors;
+  // In the block pool, like the renderer it belongs to: a debris copy's
+  // renderers copy their template's colours without going to the heap.
+  using Entry = std::pair<std::string, Color>;
+  std::vector<Entry, PoolAllocator<Entry>> _colors;
 };
 
 }  // namespace engine

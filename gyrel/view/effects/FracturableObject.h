@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/wiring/View.h"
@@ -38,12 +39,14 @@ class FracturableObject : public engine::ComponentT<FracturableObject, engine::V
   engine::Vector3 explosionCenter{0, -0.411f, 0};
 
   // --- Collected at creation ------------------------------------------------
+  // In the block pool, as the debris itself is: breaking a piece in steady
+  // play takes nothing from the heap.
   /// Every active rigid body on this object and below it.
-  std::vector<engine::Rigidbody*> rigidbodies;
+  engine::PooledList<engine::Rigidbody*> rigidbodies;
   /// Each body's local position at creation.
-  std::vector<engine::Vector3> firstPositions;
+  engine::PooledList<engine::Vector3> firstPositions;
   /// Each body's local rotation at creation.
-  std::vector<engine::Quaternion> firstRotations;
+  engine::PooledList<engine::Quaternion> firstRotations;
 
   int Order() const override;
   void VisitFields(engine::FieldVisitor& v) override;
