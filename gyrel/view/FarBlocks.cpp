@@ -24,7 +24,12 @@ constexpr float kFarthestSlice = 1e15f;
 
 int FarBlocks::Order() const { return order::kFarBlocks; }
 
-void FarBlocks::Awake() { scene().SetService<FarBlocks>(this); }
+void FarBlocks::Awake() {
+  scene().SetService<FarBlocks>(this);
+  // Room for the frame lengths of a long level's sleep (a minute and more at
+  // 60 a second), so keeping them takes nothing from the heap in play.
+  _frameSeconds.reserve(kKeptFrames);
+}
 
 void FarBlocks::OnDestroy() {
   // The blocks are the tower's, under the same root: they go with it, and

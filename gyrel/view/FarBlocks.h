@@ -67,6 +67,7 @@ class FarBlocks : public engine::ComponentT<FarBlocks> {
   std::vector<Obstacle*> _newcomers;
   std::vector<Obstacle*> _checking;  // the newcomers looked at this frame
   // The scaled length of every frame from `_firstFrame` on, while any sleeps.
+  static constexpr size_t kKeptFrames = 8192;
   std::vector<float> _frameSeconds;
   int64_t _firstFrame = 0;
   // This frame's number, counted by this component's own frame steps.
