@@ -28,7 +28,7 @@ layout(location = 3) in float aSampler;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vSampler;
+flat out float vSampler;
 void main() {
   vUv = aUv;
   vColor = aColor;
@@ -38,25 +38,26 @@ void main() {
 )";
 
 // Output is premultiplied: the icon atlas is stored so, and text coverage
-// becomes alpha here.
+// becomes alpha here. Each pixel reads one texture, the one its run of
+// quads is drawn with: a software rasteriser pays for every read, and one
+// taken in each branch would cost two. The font's texture holds coverage
+// in red alone, which stands for all four channels.
 constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vSampler;
-uniform sampler2D uFont;
-uniform sampler2D uIcons;
+flat in float vSampler;
+uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
   vec4 tint = vec4(vColor.rgb * vColor.a, vColor.a);
-  if (vSampler < 0.5) {
-    fragColor = tint * texture(uFont, vUv).r;
-  } else {
-    fragColor = tint * texture(uIcons, vUv);
-  }
+  vec4 texel = texture(uAtlas, vUv);
+  fragColor = tint * mix(texel.rrrr, texel, vSampler);
 }
 )";
 
 constexpr int kFloatsPerVertex = 9;
+// Where in a vertex its texture (font or icons) is named.
+constexpr int kSamplerFloat = 8;
 constexpr int kAtlasPixels = 64;
 // Radial fills are cut in this many slices; a multiple of 8, so the corners
 // of a square picture fall on slice edges.
@@ -100,8 +101,7 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
   if (!_program.Build(kVertex, kFragment, error, programs)) return false;
   _screenUniform = _program.Uniform("uScreen");
   glUseProgram(_program.id());
-  glUniform1i(_program.Uniform("uFont"), kFont);
-  glUniform1i(_program.Uniform("uIcons"), kIcons);
+  glUniform1i(_program.Uniform("uAtlas"), 0);
   glUseProgram(0);
 
   _font = font();
@@ -131,7 +131,7 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(kSamplerFloat * sizeof(float)));
   glBindVertexArray(0);
   _vertices.reserve(8192 * kFloatsPerVertex);
   return true;
@@ -430,17 +430,25 @@ void HudRenderer::Flush(int width, int height, RenderStats& stats) {
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(_program.id());
   glUniform2f(_screenUniform, static_cast<float>(width), static_cast<float>(height));
-  glActiveTexture(GL_TEXTURE0 + kFont);
-  glBindTexture(GL_TEXTURE_2D, _fontTexture);
-  glActiveTexture(GL_TEXTURE0 + kIcons);
-  glBindTexture(GL_TEXTURE_2D, _iconTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(_vao);
+  // In drawing order, each run of triangles that read the same texture is
+  // one draw with that texture bound.
   const int vertexCount = static_cast<int>(_vertices.size() / kFloatsPerVertex);
-  glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  const auto samplerOf = [this](int vertex) {
+    return _vertices[static_cast<size_t>(vertex) * kFloatsPerVertex + kSamplerFloat];
+  };
+  for (int first = 0; first < vertexCount;) {
+    const float sampler = samplerOf(first);
+    int end = first + 3;
+    while (end < vertexCount && samplerOf(end) == sampler) end += 3;
+    glBindTexture(GL_TEXTURE_2D, sampler == static_cast<float>(kFont) ? _fontTexture : _iconTexture);
+    glDrawArrays(GL_TRIANGLES, first, end - first);
+    ++stats.drawCalls;
+    first = end;
+  }
   glBindVertexArray(0);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  ++stats.drawCalls;
   stats.hudQuads = vertexCount / 6;
 }
 
