@@ -1,0 +1,113 @@
+// The HUD draws each run of quads that read one texture (the font's coverage
+// or the icon atlas) as one draw with that texture bound: plain rectangles
+// keep their colour, text over them keeps the shape of its letters, and a
+// rectangle drawn after the text lies over it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/RenderList.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScreenRect.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using engine::Color;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+class HudTextures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::WindowSettings ws;
+    ws.width = kWidth;
+    ws.height = kHeight;
+    ws.hidden = true;
+    std::string error;
+    window = engine::SdlWindow::Open(ws, &error);
+    ASSERT_TRUE(window) << error;
+    renderer = std::make_unique<engine::GlRenderer>();
+    renderer->SetOffscreen(true);
+    ASSERT_TRUE(renderer->Init(&error)) << error;
+    scene.SetService(&list);
+    scene.SetService<engine::ScreenRectList>(&list);
+    scene.SetService(&materials);
+    materials.SetColor(engine::GlRenderer::kSkyMaterial, Color{0, 0, 0, 1});
+  }
+  void TearDown() override {
+    scene.SetService<engine::RenderList>(nullptr);
+    scene.SetService<engine::ScreenRectList>(nullptr);
+    scene.SetService<engine::MaterialLibrary>(nullptr);
+  }
+
+  // A rectangle between two corners given as fractions of the window.
+  engine::Object& Rect(float x0, float y0, float x1, float y1, int order) {
+    engine::Object& o = scene.CreateObject("Rect");
+    auto& r = o.AddComponent<engine::ScreenRect>();
+    r.anchorMin = {x0, y0, 0};
+    r.anchorMax = {x1, y1, 0};
+    r.drawOrder = order;
+    return o;
+  }
+
+  void ReadBack() { ASSERT_TRUE(renderer->ReadPixels(rgba, w, h)); }
+  // The colour at a point given as fractions of the window (from the bottom left).
+  Color PixelAt(float fx, float fy) const {
+    const int x = static_cast<int>(fx * static_cast<float>(w)), y = static_cast<int>(fy * static_cast<float>(h));
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, 1};
+  }
+
+  static bool Reddish(const Color& c) { return c.r > 0.6f && c.g < 0.2f && c.b < 0.2f; }
+  static bool Greenish(const Color& c) { return c.g > 0.6f && c.r < 0.2f && c.b < 0.2f; }
+  static bool Bluish(const Color& c) { return c.b > 0.6f && c.r < 0.2f && c.g < 0.2f; }
+
+  std::unique_ptr<engine::SdlWindow> window;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  engine::Scene scene;
+  engine::RenderList list;
+  engine::MaterialLibrary materials;
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+};
+
+}  // namespace
+
+TEST_F(HudTextures, RectanglesTextAndARectangleOverItAreThreeDrawsThatKeepTheirColoursAndShapes) {
+  // A red panel, dark blue text on it (no rim: the rim is for light text),
+  // then a green panel that covers the right half of the text.
+  Rect(0, 0, 0.5f, 1, 0).AddComponent<engine::Image>().color = Color{1, 0, 0, 1};
+  engine::Text& text = Rect(0.05f, 0.2f, 0.45f, 0.8f, 1).AddComponent<engine::Text>();
+  text.SetText("HH");
+  text.fontSize = 400;
+  text.color = Color{0, 0, 1, 1};
+  Rect(0.25f, 0.1f, 0.7f, 0.9f, 2).AddComponent<engine::Image>().color = Color{0, 1, 0, 1};
+
+  renderer->Render(scene, list, &materials, kWidth, kHeight);
+  ReadBack();
+  const engine::RenderStats& s = renderer->stats();
+  EXPECT_EQ(s.drawCalls - s.sceneDrawCalls, 3) << "panel, text, panel: one draw for each run of one texture";
+
+  EXPECT_TRUE(Reddish(PixelAt(0.02f, 0.05f))) << "the red panel outside the text";
+  EXPECT_TRUE(Greenish(PixelAt(0.5f, 0.5f))) << "the green panel over the text";
+  EXPECT_TRUE(Greenish(PixelAt(0.3f, 0.5f))) << "the text drawn over the panel that lies above it";
+  // Where the text shows (the left of it), both letters' strokes and the red
+  // between them: coverage from the font, not solid squares.
+  int blue = 0, red = 0;
+  for (float fx = 0.05f; fx < 0.25f; fx += 1.0f / kWidth) {
+    for (float fy = 0.3f; fy < 0.7f; fy += 1.0f / kHeight) {
+      const Color c = PixelAt(fx, fy);
+      blue += Bluish(c);
+      red += Reddish(c);
+    }
+  }
+  EXPECT_GT(blue, 100) << "no letter strokes";
+  EXPECT_GT(red, 100) << "the letters are drawn as solid boxes";
+}
