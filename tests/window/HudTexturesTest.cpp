@@ -7,12 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/backend/sdl/SdlWindow.h"
+#include "OffscreenStage.h"
 #include "engine/core/Object.h"
-#include "engine/core/Scene.h"
-#include "engine/render/GlRenderer.h"
-#include "engine/render/MaterialLibrary.h"
-#include "engine/render/RenderList.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
@@ -23,29 +19,9 @@ using engine::Color;
 
 constexpr int kWidth = 320, kHeight = 240;
 
-class HudTextures : public ::testing::Test {
+class HudTextures : public gyrel::window_test::OffscreenStage {
  protected:
-  void SetUp() override {
-    engine::WindowSettings ws;
-    ws.width = kWidth;
-    ws.height = kHeight;
-    ws.hidden = true;
-    std::string error;
-    window = engine::SdlWindow::Open(ws, &error);
-    ASSERT_TRUE(window) << error;
-    renderer = std::make_unique<engine::GlRenderer>();
-    renderer->SetOffscreen(true);
-    ASSERT_TRUE(renderer->Init(&error)) << error;
-    scene.SetService(&list);
-    scene.SetService<engine::ScreenRectList>(&list);
-    scene.SetService(&materials);
-    materials.SetColor(engine::GlRenderer::kSkyMaterial, Color{0, 0, 0, 1});
-  }
-  void TearDown() override {
-    scene.SetService<engine::RenderList>(nullptr);
-    scene.SetService<engine::ScreenRectList>(nullptr);
-    scene.SetService<engine::MaterialLibrary>(nullptr);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenStage(kWidth, kHeight, Color{0, 0, 0, 1})); }
 
   // A rectangle between two corners given as fractions of the window.
   engine::Object& Rect(float x0, float y0, float x1, float y1, int order) {
@@ -69,11 +45,6 @@ class HudTextures : public ::testing::Test {
   static bool Greenish(const Color& c) { return c.g > 0.6f && c.r < 0.2f && c.b < 0.2f; }
   static bool Bluish(const Color& c) { return c.b > 0.6f && c.r < 0.2f && c.g < 0.2f; }
 
-  std::unique_ptr<engine::SdlWindow> window;
-  std::unique_ptr<engine::GlRenderer> renderer;
-  engine::Scene scene;
-  engine::RenderList list;
-  engine::MaterialLibrary materials;
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "OffscreenStage.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/MeshData.h"
 #include "engine/core/Object.h"
@@ -27,34 +28,16 @@ using engine::Color;
 
 constexpr int kWidth = 320, kHeight = 240;
 
-class InstancedDraw : public ::testing::Test {
+class InstancedDraw : public gyrel::window_test::OffscreenStage {
  protected:
   void SetUp() override {
-    engine::WindowSettings ws;
-    ws.width = kWidth;
-    ws.height = kHeight;
-    ws.hidden = true;
-    std::string error;
-    window = engine::SdlWindow::Open(ws, &error);
-    ASSERT_TRUE(window) << error;
-    renderer = std::make_unique<engine::GlRenderer>();
-    renderer->SetOffscreen(true);
-    ASSERT_TRUE(renderer->Init(&error)) << error;
-    scene.SetService(&list);
-    scene.SetService<engine::ScreenRectList>(&list);
-    scene.SetService(&materials);
-    materials.SetColor(engine::GlRenderer::kSkyMaterial, kSky);
+    ASSERT_NO_FATAL_FAILURE(OpenStage(kWidth, kHeight, kSky));
     // The camera 10 in front of the origin, looking at it along +z.
     engine::Object& eye = scene.CreateObject("Eye");
     eye.SetTag("MainCamera");
     auto& camera = eye.AddComponent<engine::Camera>();
     camera.SetEyeOffset({0, 0, -10});
     camera.SetLookOffset({0, 0, 0});
-  }
-  void TearDown() override {
-    scene.SetService<engine::RenderList>(nullptr);
-    scene.SetService<engine::ScreenRectList>(nullptr);
-    scene.SetService<engine::MaterialLibrary>(nullptr);
   }
 
   // A unit box at `at` with the material `material`, in `tint` if given.
@@ -88,12 +71,7 @@ class InstancedDraw : public ::testing::Test {
   static bool Greenish(const Color& c) { return c.g > 0.3f && c.r < 0.1f && c.b < 0.1f; }
   static bool Bluish(const Color& c) { return c.b > 0.3f && c.r < 0.1f && c.g < 0.1f; }
 
-  const Color kSky{0, 0, 0, 1};
-  std::unique_ptr<engine::SdlWindow> window;
-  std::unique_ptr<engine::GlRenderer> renderer;
-  engine::Scene scene;
-  engine::RenderList list;
-  engine::MaterialLibrary materials;
+  static constexpr Color kSky{0, 0, 0, 1};
   std::shared_ptr<const engine::MeshData> box = std::make_shared<engine::MeshData>(engine::mesh::Box({1, 1, 1}));
 };
 
