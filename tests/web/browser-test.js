@@ -202,6 +202,12 @@ async function frameTimes(page, ms) {
   }), ms);
 }
 
+// Frames per second, the longest frame and the frames over 50 ms of a run of frame times.
+function frameFigures(times) {
+  return { fps: Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0)),
+    longestFrameMs: Math.round(Math.max(...times)), framesOver50ms: times.filter((t) => t > 50).length };
+}
+
 async function pageMemory(page, cdp) {
   const metrics = (await cdp.send('Performance.getMetrics')).metrics;
   const heap = metrics.find((m) => m.name === 'JSHeapUsedSize');
@@ -479,14 +485,12 @@ async function main() {
     check(crumbs.some((c) => c.name === 'game_started') && crumbs.some((c) => c.name === 'level_completed'
       && end && c.attributes.level === String(end.levelNo)), 'the breadcrumbs land in the save folder',
       crumbs.map((c) => c.name).join(','));
-    // Frame times while the autopilot plays on, once the next level is built.
+    // Frame times while the autopilot plays on, once the next level is built
+    // (the drawing scale has followed the frame times since the start).
     await waitTrace(run.page, (e) => e.event === 'ball_start' && e.levelNo > startLevel, 20000);
     await run.page.waitForTimeout(1000);
-    const times = await frameTimes(run.page, 5000);
-    const slow = times.filter((t) => t > 50).length;
-    figures.fps = Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0));
-    figures.longestFrameMs = Math.round(Math.max(...times));
-    figures.framesOver50ms = slow;
+    Object.assign(figures, frameFigures(await frameTimes(run.page, 5000)));
+    figures.drawingScale = await run.page.evaluate(() => ({ now: devicePixelRatio, steps: Module.scaleChanges }));
     figures.memory = await pageMemory(run.page, run.cdp);
     // The save was handed to the browser's storage in the frame that wrote it.
     const persisted = await run.page.waitForFunction(() => Module.savesPersisted >= 1 && !Module.savesInFlight(),
@@ -515,16 +519,37 @@ async function main() {
       `${kept.join(',')}; firstRun ${fresh && fresh.firstRun}`);
     await run.context.close();
 
+    // The same play at the drawing scale held where it starts (adapt=0):
+    // the frame rate the page had before it followed its frame times.
+    const fixed = await phonePage(browser);
+    await fixed.page.goto(base + 'index.html?trace=1&nosw=1&autoplay=1&steady=1&seed=1&adapt=0');
+    await waitTrace(fixed.page, (e) => e.event === 'tower_assembled', 60000);
+    await tap(fixed.cdp, 195, 600);
+    await waitTrace(fixed.page, (e) => e.event === 'ball_start', 10000);
+    await fixed.page.waitForTimeout(1000);
+    figures.fixedScale = { scale: await fixed.page.evaluate(() => devicePixelRatio),
+      ...frameFigures(await frameTimes(fixed.page, 5000)) };
+    await fixed.context.close();
+
     // --- A second visit starts offline from the service worker ---
+    // The site's settings of the last visit online come along: here they
+    // name a remote settings server, which the build's own copy does not.
+    site.settings = null;
     const off = await phonePage(browser);
-    await off.page.goto(base + 'index.html');
+    await off.page.goto(base + 'index.html?trace=1');
     await waitFrames(off.page, 1, 60000);
     const controlled = await off.page.evaluate(() => navigator.serviceWorker.ready.then(() => true, () => false));
+    site.settings = { remoteConfig: { url: base + 'remote/served.json', timeoutSeconds: 5 } };
     await off.page.reload();
     await waitFrames(off.page, 1, 60000);
     await off.context.setOffline(true);
     await off.page.reload();
-    check(controlled && await waitFrames(off.page, 1, 60000), 'a second visit starts offline');
+    const offline = controlled && await waitFrames(off.page, 1, 60000);
+    const named = offline ? await waitTrace(off.page, (e) => e.event === 'service_call'
+      && e.service === 'FirebaseRemoteConfigHandler' && e.call === 'Initialize', 30000) : null;
+    check(offline, 'a second visit starts offline');
+    check(!!named && named.server === true, 'offline, the page runs with the site\'s settings of the last visit online',
+      named ? `remote settings server named ${named.server}` : 'no remote settings start seen');
     await off.context.close();
   } finally {
     await browser.close();
