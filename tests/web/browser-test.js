@@ -491,6 +491,7 @@ async function main() {
     await run.page.waitForTimeout(1000);
     Object.assign(figures, frameFigures(await frameTimes(run.page, 5000)));
     figures.drawingScale = await run.page.evaluate(() => ({ now: devicePixelRatio, steps: Module.scaleChanges }));
+    await shot(run.page, 'play-adapted');
     figures.memory = await pageMemory(run.page, run.cdp);
     // The save was handed to the browser's storage in the frame that wrote it.
     const persisted = await run.page.waitForFunction(() => Module.savesPersisted >= 1 && !Module.savesInFlight(),
@@ -529,6 +530,7 @@ async function main() {
     await fixed.page.waitForTimeout(1000);
     figures.fixedScale = { scale: await fixed.page.evaluate(() => devicePixelRatio),
       ...frameFigures(await frameTimes(fixed.page, 5000)) };
+    await shot(fixed.page, 'play-fixed-scale');
     await fixed.context.close();
 
     // --- A second visit starts offline from the service worker ---
