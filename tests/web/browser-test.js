@@ -29,13 +29,16 @@ function check(ok, what, detail) {
 // (the build's own copy unless the test sets one), the remote settings
 // documents it may name, and the analytics batches the game posts. Each
 // request is noted, and the status each answer had.
-const site = { settings: null, documents: {}, requests: [], answers: [], batches: [] };
+// While `down`, it answers nothing (the connection drops), as no network
+// does: the browser's offline mode does not reach a service worker's fetches.
+const site = { settings: null, documents: {}, requests: [], answers: [], batches: [], down: false };
 
 // The build folder on 127.0.0.1, as a plain static server sends it.
 const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 function serve(dir) {
   const server = http.createServer((req, res) => {
+    if (site.down) return req.socket.destroy();
     let rel = decodeURIComponent(new URL(req.url, 'http://page').pathname);
     site.requests.push(`${req.method} ${rel}`);
     const writeHead = res.writeHead.bind(res);
@@ -364,7 +367,7 @@ async function main() {
       await page.waitForTimeout(300);
       await shot(page, name.replace(' ', '-'));
       if (name === 'landscape') {
-        const message = l.messages.find((m) => /PAUSED/.test(m.text));
+        const message = (l.messages || []).find((m) => /PAUSED/.test(m.text));
         const covering = message ? l.controls.filter((c) => overlaps(c, message)).map((c) => c.path) : [];
         check(!!message && covering.length === 0, 'landscape: no control covers the pause screen\'s message',
           message ? `message at ${JSON.stringify([message.left, message.top, message.width, message.height].map(Math.round))}`
@@ -545,6 +548,7 @@ async function main() {
     await off.page.reload();
     await waitFrames(off.page, 1, 60000);
     await off.context.setOffline(true);
+    site.down = true;
     await off.page.reload();
     const offline = controlled && await waitFrames(off.page, 1, 60000);
     const named = offline ? await waitTrace(off.page, (e) => e.event === 'service_call'
@@ -552,6 +556,7 @@ async function main() {
     check(offline, 'a second visit starts offline');
     check(!!named && named.server === true, 'offline, the page runs with the site\'s settings of the last visit online',
       named ? `remote settings server named ${named.server}` : 'no remote settings start seen');
+    site.down = false;
     await off.context.close();
   } finally {
     await browser.close();
