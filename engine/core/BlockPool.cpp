@@ -39,6 +39,9 @@ struct Pool {
   // Every chunk taken, so the pool's memory stays reachable to the end (a
   // leak checker sees blocks in use inside a chunk only through it).
   std::vector<void*> chunks;
+  // Bytes in the chunks, and bytes of the blocks handed out of them now.
+  std::size_t chunkBytes = 0;
+  std::size_t bytesHandedOut = 0;
 };
 
 // Made once and kept to the end of the process: objects ended while statics
@@ -64,6 +67,7 @@ void* BlockPool::Allocate(std::size_t bytes) {
     // A new chunk, cut into blocks that all go on the free list.
     auto* chunk = static_cast<char*>(::operator new(size * kBlocksPerChunk));
     pool.chunks.push_back(chunk);
+    pool.chunkBytes += size * kBlocksPerChunk;
     for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
       auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
       b->next = pool.free[c];
@@ -74,6 +78,7 @@ void* BlockPool::Allocate(std::size_t bytes) {
   FreeBlock* b = pool.free[c];
   GYREL_UNPOISON(b, size);
   pool.free[c] = b->next;
+  pool.bytesHandedOut += size;
   return b;
 }
 
@@ -89,6 +94,7 @@ void BlockPool::Release(void* block, std::size_t bytes) noexcept {
   auto* b = static_cast<FreeBlock*>(block);
   b->next = pool.free[c];
   pool.free[c] = b;
+  pool.bytesHandedOut -= (c + 1) * kAlignment;
   GYREL_POISON(b, (c + 1) * kAlignment);
 }
 
@@ -96,6 +102,12 @@ std::size_t BlockPool::chunksTaken() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
   return pool.chunks.size();
+}
+
+std::size_t BlockPool::bytesIdle() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  return pool.chunkBytes - pool.bytesHandedOut;
 }
 
 }  // namespace engine

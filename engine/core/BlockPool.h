@@ -32,6 +32,9 @@ class BlockPool {
   static void Release(void* block, std::size_t bytes) noexcept;
   /// Blocks taken from the heap for the pool so far, in chunks (for tests).
   static std::size_t chunksTaken();
+  /// Bytes the pool holds from the heap in blocks not handed out now: the
+  /// heap's count of bytes in use, less these, is what is really in use.
+  static std::size_t bytesIdle();
 };
 
 /// A standard allocator over the pool, for the lists of pooled objects.
