@@ -35,4 +35,11 @@ foreach(f ${GYREL_WEB_OWN_PAGES})
     COMMAND ${CMAKE_COMMAND} -E copy ${f} ${GYREL_WEB_OUT}/${name} DEPENDS ${f})
   list(APPEND page_outputs ${GYREL_WEB_OUT}/${name})
 endforeach()
+# The site's settings beside the page start as the shipped defaults (the
+# same values the game reads from its content): a deploy that keeps them
+# still answers the page's request for them, and a site edits only this copy.
+add_custom_command(OUTPUT ${GYREL_WEB_OUT}/settings.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${GYREL_ROOT}/data/settings.json ${GYREL_WEB_OUT}/settings.json
+  DEPENDS ${GYREL_ROOT}/data/settings.json)
+list(APPEND page_outputs ${GYREL_WEB_OUT}/settings.json)
 add_custom_target(gyrel_web ALL DEPENDS gyrel ${page_outputs})

@@ -14,6 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScreenRect.h"
+#include "engine/ui/Text.h"
 
 namespace gyrel::app::BrowserPage {
 
@@ -23,19 +24,36 @@ std::function<bool()> g_frame;
 GameSession* g_session = nullptr;
 
 // Each control shown on screen (a button on an active object with a place on
-// screen), with its rectangle in CSS pixels from the page's top left.
-void CollectControls(const engine::Object& o, const std::string& path, const engine::UiCanvas& canvas, float cssPerPixel,
-                     nlohmann::json& out) {
+// screen) and each message (a text with something to say outside the
+// controls), with its rectangle in CSS pixels from the page's top left.
+struct ShownUi {
+  nlohmann::json controls = nlohmann::json::array();
+  nlohmann::json messages = nlohmann::json::array();
+};
+
+void CollectShown(const engine::Object& o, const std::string& path, bool inControl, const engine::UiCanvas& canvas,
+                  float cssPerPixel, ShownUi& out) {
   if (!o.activeInHierarchy()) return;
   const std::string here = path.empty() ? o.name() : path + "/" + o.name();
   const auto* button = o.GetComponent<engine::Button>();
+  const auto* text = o.GetComponent<engine::Text>();
   const auto* rect = o.GetComponent<engine::ScreenRect>();
-  if (button && rect && rect->enabled()) {
+  const bool control = button && button->enabled();
+  const bool message = !inControl && !control && text && text->enabled() && !text->text().empty();
+  if (rect && rect->enabled() && (control || message)) {
     const engine::PixelRect r = rect->Layout(canvas);
-    out.push_back({{"path", here}, {"left", r.x0 * cssPerPixel}, {"top", (canvas.height - r.y1) * cssPerPixel},
-                   {"width", r.width() * cssPerPixel}, {"height", r.height() * cssPerPixel}});
+    nlohmann::json place = {{"path", here}, {"left", r.x0 * cssPerPixel}, {"top", (canvas.height - r.y1) * cssPerPixel},
+                            {"width", r.width() * cssPerPixel}, {"height", r.height() * cssPerPixel}};
+    if (control) {
+      out.controls.push_back(std::move(place));
+    } else {
+      place["text"] = text->text();
+      out.messages.push_back(std::move(place));
+    }
   }
-  for (const engine::Transform* child : o.transform().children()) CollectControls(child->object(), here, canvas, cssPerPixel, out);
+  for (const engine::Transform* child : o.transform().children()) {
+    CollectShown(child->object(), here, inControl || control, canvas, cssPerPixel, out);
+  }
 }
 
 void OneFrame() {
@@ -73,9 +91,9 @@ void PlayFrames(std::function<bool()> frame) {
 }
 
 // The page's (and its test's) look at the UI as laid out now: the controls
-// shown, as JSON in Module.shownControls.
+// and messages shown, as JSON in Module.shownControls and Module.shownMessages.
 extern "C" EMSCRIPTEN_KEEPALIVE void gyrel_report_controls() {
-  nlohmann::json out = nlohmann::json::array();
+  ShownUi out;
   int w = 0, h = 0;
   double cssW = 0, cssH = 0;
   emscripten_get_canvas_element_size("#canvas", &w, &h);
@@ -83,10 +101,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gyrel_report_controls() {
   if (g_session && w > 0 && h > 0) {
     const engine::UiCanvas canvas = engine::UiCanvas::ForWindow(static_cast<float>(w), static_cast<float>(h));
     if (const engine::Object* ui = g_session->scene().Find("UI")) {
-      CollectControls(*ui, "", canvas, static_cast<float>(cssW / w), out);
+      CollectShown(*ui, "", false, canvas, static_cast<float>(cssW / w), out);
     }
   }
-  EM_ASM({ Module.shownControls = JSON.parse(UTF8ToString($0)); }, out.dump().c_str());
+  EM_ASM({
+    Module.shownControls = JSON.parse(UTF8ToString($0));
+    Module.shownMessages = JSON.parse(UTF8ToString($1));
+  }, out.controls.dump().c_str(), out.messages.dump().c_str());
 }
 
 }  // namespace gyrel::app::BrowserPage

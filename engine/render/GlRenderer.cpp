@@ -386,27 +386,30 @@ void GlRenderer::UploadInstances() {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _instances.data());
 }
 
-void GlRenderer::PointInstances(size_t first) {
+void GlRenderer::PointInstances(const GpuMesh& mesh, size_t first) {
   // The model matrix, the normal matrix and the colour of each piece come
   // from the instance buffer, one entry per instance, starting at `first`.
+  // Attributes 2-5: the model matrix's columns; 6-8: the normal matrix's; 9: the colour.
+  constexpr GLuint kFirstAttribute = 2, kLastAttribute = 9;
+  if (!mesh.instancesOn) {
+    for (GLuint a = kFirstAttribute; a <= kLastAttribute; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    mesh.instancesOn = true;
+  }
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   const auto at = [first](size_t offset) {
     return reinterpret_cast<const void*>(first * sizeof(Instance) + offset);
   };
   constexpr GLsizei stride = sizeof(Instance);
   for (GLuint c = 0; c < 4; ++c) {
-    glEnableVertexAttribArray(2 + c);
     glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + c * sizeof(glm::vec4)));
-    glVertexAttribDivisor(2 + c, 1);
   }
   for (GLuint c = 0; c < 3; ++c) {
-    glEnableVertexAttribArray(6 + c);
     glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + c * sizeof(glm::vec3)));
-    glVertexAttribDivisor(6 + c, 1);
   }
-  glEnableVertexAttribArray(9);
   glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-  glVertexAttribDivisor(9, 1);
 }
 
 void GlRenderer::DrawList() {
@@ -443,7 +446,7 @@ void GlRenderer::DrawList() {
     }
     glBindVertexArray(d.mesh->vao);
     ++_stats.meshChanges;
-    PointInstances(first);
+    PointInstances(*d.mesh, first);
     glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(end - first));
     ++_stats.drawCalls;

@@ -128,7 +128,7 @@ class GlRenderer {
   void OrderSolidRunsNearFirst();
   void DrawScene();
   void UploadInstances();
-  void PointInstances(size_t first);
+  void PointInstances(const GpuMesh& mesh, size_t first);
   void DrawList();
   void EnsureTarget(int width, int height);
   void BindTarget(int width, int height);

@@ -14,6 +14,10 @@ namespace engine {
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ibo = 0;
   int indexCount = 0;
+  /// The renderer has switched its per-instance attributes on in the VAO
+  /// (that, and their step per instance, stays with the VAO; only where
+  /// they point changes from draw to draw).
+  mutable bool instancesOn = false;
   Vector3 centre{0};
   float radius = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace engine {
 
@@ -64,12 +63,17 @@ class Painter {
  public:
   Painter(std::vector<uint8_t>& pixels, const Icon& cell) : _pixels(pixels), _cell(cell) {}
 
-  /// Paints `shape` in one colour over what is there.
-  void Fill(const std::function<float(P)>& shape, const Color& c) {
+  // (Shapes and colours are taken as they come, not as std::function: the
+  // atlas is painted while the page starts, a call through one per pixel.)
+
+  /// Paints `shape` (a distance to its edge, float(P)) in one colour over what is there.
+  template <class Shape>
+  void Fill(const Shape& shape, const Color& c) {
     Shade(shape, [&](P) { return c; });
   }
-  /// Paints `shape` with a colour per point.
-  void Shade(const std::function<float(P)>& shape, const std::function<Color(P)>& colour) {
+  /// Paints `shape` with a colour per point (Color(P)).
+  template <class Shape, class Colour>
+  void Shade(const Shape& shape, const Colour& colour) {
     Each([&](P p, uint8_t* px) {
       const float cover = Cover(shape(p));
       if (cover <= 0) return;
@@ -87,7 +91,8 @@ class Painter {
     });
   }
   /// Cuts `shape` out of what is there (a gap, a keyhole).
-  void Cut(const std::function<float(P)>& shape) {
+  template <class Shape>
+  void Cut(const Shape& shape) {
     Each([&](P p, uint8_t* px) {
       const float keep = 1 - Cover(shape(p));
       for (int i = 0; i < 4; ++i) px[i] = static_cast<uint8_t>(std::lround(px[i] * keep));

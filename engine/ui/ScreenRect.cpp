@@ -9,30 +9,54 @@
 
 namespace engine {
 
-UiCanvas UiCanvas::ForWindow(float width, float height) {
+namespace {
+
+// The smaller ratio: the authored 540 × 960 always fits, and the longer side
+// of a window of another shape gains room instead of stretching.
+UiCanvas Fitted(float width, float height) {
   UiCanvas c;
   c.width = std::max(width, 1.0f);
   c.height = std::max(height, 1.0f);
-  // The smaller ratio: the authored 540 × 960 always fits, and the longer
-  // side of a window of another shape gains room instead of stretching.
-  c.scale = std::min(c.width / kReferenceWidth, c.height / kReferenceHeight);
-#ifdef __EMSCRIPTEN__
-  // A phone turned on its side keeps the UI at the size it had upright (its
-  // short side is the upright width): the controls stay as large under the
-  // thumb, and the authored layout, 540 units across its height, still fits.
-  if (c.width > c.height) c.scale = std::max(c.scale, c.height / kReferenceWidth);
-#endif
+  c.scale = std::min(c.width / UiCanvas::kReferenceWidth, c.height / UiCanvas::kReferenceHeight);
   return c;
 }
 
-PixelRect ScreenRect::Place(const PixelRect& parent, float scale) const {
+}  // namespace
+
+UiCanvas UiCanvas::ForWindow(float width, float height) {
+#ifdef __EMSCRIPTEN__
+  return ForPhone(width, height);
+#else
+  return Fitted(width, height);
+#endif
+}
+
+UiCanvas UiCanvas::ForPhone(float width, float height) {
+  UiCanvas c = Fitted(width, height);
+  // A phone turned on its side keeps the UI at the size it had upright (its
+  // short side is the upright width): the controls stay as large under the
+  // thumb, and the elements whose upright place no longer fits the short
+  // height take their landscape one.
+  if (c.width > c.height) {
+    c.scale = std::max(c.scale, c.height / kReferenceWidth);
+    c.landscape = true;
+  }
+  return c;
+}
+
+PixelRect ScreenRect::Place(const PixelRect& parent, const UiCanvas& canvas) const {
+  const bool turned = landscape && canvas.landscape;
+  const Vector3& aMin = turned ? landscapeAnchorMin : anchorMin;
+  const Vector3& aMax = turned ? landscapeAnchorMax : anchorMax;
+  const Vector3& oMin = turned ? landscapeOffsetMin : offsetMin;
+  const Vector3& oMax = turned ? landscapeOffsetMax : offsetMax;
   const Vector3& shift = transform().localPosition();
-  const float w = parent.width(), h = parent.height();
+  const float w = parent.width(), h = parent.height(), scale = canvas.scale;
   PixelRect r;
-  r.x0 = parent.x0 + anchorMin.x * w + (offsetMin.x + shift.x) * scale;
-  r.y0 = parent.y0 + anchorMin.y * h + (offsetMin.y + shift.y) * scale;
-  r.x1 = parent.x0 + anchorMax.x * w + (offsetMax.x + shift.x) * scale;
-  r.y1 = parent.y0 + anchorMax.y * h + (offsetMax.y + shift.y) * scale;
+  r.x0 = parent.x0 + aMin.x * w + (oMin.x + shift.x) * scale;
+  r.y0 = parent.y0 + aMin.y * h + (oMin.y + shift.y) * scale;
+  r.x1 = parent.x0 + aMax.x * w + (oMax.x + shift.x) * scale;
+  r.y1 = parent.y0 + aMax.y * h + (oMax.y + shift.y) * scale;
   return r;
 }
 
@@ -45,7 +69,7 @@ const ScreenRect* ScreenRect::ParentRect() const {
 
 PixelRect ScreenRect::Layout(const UiCanvas& canvas) const {
   const ScreenRect* parent = ParentRect();
-  return Place(parent ? parent->Layout(canvas) : canvas.rect(), canvas.scale);
+  return Place(parent ? parent->Layout(canvas) : canvas.rect(), canvas);
 }
 
 bool ScreenRect::DrawsBefore(const ScreenRect& a, const ScreenRect& b) {

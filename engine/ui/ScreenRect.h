@@ -7,7 +7,10 @@
 // the UI is authored for (one dp on a 160 dpi phone) and grows with the window
 // by the smaller of the two ratios, so buttons anchored to a point keep their
 // shape and size on any window, and a wide window only gains room at the
-// sides. The Text and Image components on the same object are drawn inside
+// sides. A phone turned on its side keeps the scale it has upright, so the
+// layout authored upright no longer fits its height: an element may carry a
+// placement of its own for that screen (the landscape anchors and offsets).
+// The Text and Image components on the same object are drawn inside
 // the rectangle; an element without one is not drawn and, if it holds a
 // Button, cannot be pressed.
 
@@ -34,9 +37,15 @@ struct UiCanvas {
   float width = kReferenceWidth, height = kReferenceHeight;
   /// Window pixels per UI unit.
   float scale = 1;
-  /// The canvas of a window (drawable) of that many pixels. In the browser a
-  /// landscape screen lays the UI out at the scale its upright width gives.
+  /// A phone's screen on its side, laid out at its upright scale: elements
+  /// with a landscape placement take it.
+  bool landscape = false;
+  /// The canvas of a window (drawable) of that many pixels. In the browser
+  /// it is a phone's screen (ForPhone).
   static UiCanvas ForWindow(float width, float height);
+  /// The canvas of a phone's screen: upright as a window's; on its side, at
+  /// the scale its short side (the upright width) gives.
+  static UiCanvas ForPhone(float width, float height);
   PixelRect rect() const { return {0, 0, width, height}; }
 };
 
@@ -56,6 +65,14 @@ class ScreenRect : public ComponentT<ScreenRect> {
   /// Drawn after rectangles of lower order (ties: scene order); the same
   /// order decides which of two overlapping buttons a press reaches.
   int drawOrder = 0;
+  /// Whether the element has its own placement on a phone's screen on its
+  /// side (the four fields below, read as the four above); without one it
+  /// keeps the upright placement there too.
+  bool landscape = false;
+  Vector3 landscapeAnchorMin{0, 0, 0};
+  Vector3 landscapeAnchorMax{1, 1, 0};
+  Vector3 landscapeOffsetMin{0, 0, 0};
+  Vector3 landscapeOffsetMax{0, 0, 0};
 
   void VisitFields(FieldVisitor& v) override {
     v.Field("anchorMin", anchorMin);
@@ -63,14 +80,19 @@ class ScreenRect : public ComponentT<ScreenRect> {
     v.Field("offsetMin", offsetMin);
     v.Field("offsetMax", offsetMax);
     v.Field("drawOrder", drawOrder);
+    v.Field("landscape", landscape);
+    v.Field("landscapeAnchorMin", landscapeAnchorMin);
+    v.Field("landscapeAnchorMax", landscapeAnchorMax);
+    v.Field("landscapeOffsetMin", landscapeOffsetMin);
+    v.Field("landscapeOffsetMax", landscapeOffsetMax);
   }
   void OnEnable() override;
   void OnDisable() override;
   void OnMarkedForDestroy() override { OnDisable(); }
   void OnDestroy() override { OnDisable(); }
 
-  /// The rectangle inside a parent rectangle, in window pixels.
-  PixelRect Place(const PixelRect& parent, float scale) const;
+  /// The rectangle inside a parent rectangle on `canvas`, in window pixels.
+  PixelRect Place(const PixelRect& parent, const UiCanvas& canvas) const;
   /// The rectangle on `canvas`, through every ancestor's rectangle.
   PixelRect Layout(const UiCanvas& canvas) const;
   /// The nearest ancestor's rect transform (none: the rectangle lies in the window).

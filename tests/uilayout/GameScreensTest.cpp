@@ -22,6 +22,7 @@
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiEventSystem.h"
 #include "gyrel/view/ball/BallMaterialApplier.h"
 #include "gyrel/view/game/GameController.h"
@@ -38,8 +39,14 @@ constexpr float kMinTouchPixels = 48;
 struct Window {
   const char* name;
   int width, height;
+  bool phone = false;  // laid out as the browser lays out a phone's screen
+  UiCanvas canvas() const {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    return phone ? UiCanvas::ForPhone(w, h) : UiCanvas::ForWindow(w, h);
+  }
 };
-const Window kWindows[] = {{"portrait", 540, 960}, {"wide", 1280, 720}};
+// The phone on its side: 844 × 390 CSS px at a pixel ratio of 2.
+const Window kWindows[] = {{"portrait", 540, 960}, {"wide", 1280, 720}, {"phone on its side", 1688, 780, true}};
 
 // The game on the repository's content with its own save folder, drawn nowhere
 // but with the icon atlas a window would give it.
@@ -72,7 +79,7 @@ struct Game {
   UiEventSystem& events() { return *scene().Find("UI")->GetComponent<UiEventSystem>(); }
   Object& Find(const std::string& path) { return *scene().Find(path); }
   PixelRect RectOf(const std::string& path, const Window& w = kWindows[0]) {
-    return Find(path).GetComponent<ScreenRect>()->Layout(UiCanvas::ForWindow(static_cast<float>(w.width), static_cast<float>(w.height)));
+    return Find(path).GetComponent<ScreenRect>()->Layout(w.canvas());
   }
   void Frame(const std::function<void(Input&)>& feed = {}) { session->RunFrame(feed); }
   void Tap(const std::string& path) {
@@ -94,13 +101,24 @@ void ShownButtons(const Object& o, std::vector<const Button*>& out) {
   for (const Transform* c : o.transform().children()) ShownButtons(c->object(), out);
 }
 
+// The message panel's text, when it shows one (the pause screen's, the
+// tutorial's, the revive offer's).
+const Text* ShownMessage(Game& g) {
+  const Object* panel = g.scene().Find("UI/MessagePanel/MessageText");
+  const Text* t = panel && panel->activeInHierarchy() ? panel->GetComponent<Text>() : nullptr;
+  return t && t->enabled() && !t->text().empty() ? t : nullptr;
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
 // Every shown control of the current screen, on both windows.
 void ExpectControlsUsable(Game& g, const std::string& screen) {
   std::vector<const Button*> buttons;
   ShownButtons(*g.scene().Find("UI"), buttons);
   ASSERT_FALSE(buttons.empty()) << screen;
+  const Text* message = ShownMessage(g);
   for (const Window& w : kWindows) {
-    const UiCanvas canvas = UiCanvas::ForWindow(static_cast<float>(w.width), static_cast<float>(w.height));
+    const UiCanvas canvas = w.canvas();
     std::vector<PixelRect> rects;
     for (const Button* b : buttons) {
       const std::string at = screen + ", " + w.name + ": " + PathOf(b->gameObject());
@@ -123,9 +141,12 @@ void ExpectControlsUsable(Game& g, const std::string& screen) {
                                  << (hit.rect ? PathOf(hit.rect->gameObject()) : std::string("nothing"));
       }
       for (size_t k = 0; k < rects.size(); ++k) {
-        const PixelRect& o = rects[k];
-        const bool overlap = r.x0 < o.x1 && o.x0 < r.x1 && r.y0 < o.y1 && o.y0 < r.y1;
-        EXPECT_FALSE(overlap) << at << " overlaps " << PathOf(buttons[k]->gameObject());
+        EXPECT_FALSE(Overlap(r, rects[k])) << at << " overlaps " << PathOf(buttons[k]->gameObject());
+      }
+      // No control hides the message the screen shows.
+      if (message) {
+        const PixelRect m = message->gameObject().GetComponent<ScreenRect>()->Layout(canvas);
+        EXPECT_FALSE(Overlap(r, m)) << at << " covers the message \"" << message->text() << "\"";
       }
       rects.push_back(r);
     }

@@ -94,6 +94,34 @@ TEST(RectLayout, ChildrenLieInTheirParentsRectangleAndMoveWithTheirTransform) {
   ExpectRect(r.Layout(UiCanvas::ForWindow(1280, 720)), 640 + 52.5f, 360 - 60, 640 + 127.5f, 360 + 15);
 }
 
+TEST(RectLayout, APhoneOnItsSideKeepsTheUprightScaleAndTakesTheLandscapePlacement) {
+  // 844 × 390 CSS px at a pixel ratio of 2: the short side is the upright width.
+  const UiCanvas side = UiCanvas::ForPhone(1688, 780);
+  EXPECT_TRUE(side.landscape);
+  EXPECT_FLOAT_EQ(side.scale, 780.0f / 540.0f);
+  // Upright, a phone's screen is laid out as a window is.
+  const UiCanvas upright = UiCanvas::ForPhone(780, 1688);
+  EXPECT_FALSE(upright.landscape);
+  EXPECT_FLOAT_EQ(upright.scale, UiCanvas::ForWindow(780, 1688).scale);
+
+  Scene scene;
+  Object& o = scene.CreateObject("button");
+  ScreenRect& r = AddRect(o, {0.5f, 0.26f, 0}, {0.5f, 0.26f, 0}, {-56, -56, 0}, {56, 56, 0});
+  const PixelRect uprightPlace = r.Layout(side);
+  r.landscape = true;
+  r.landscapeAnchorMin = r.landscapeAnchorMax = {0.5f, 0, 0};
+  r.landscapeOffsetMin = {274, 18, 0};
+  r.landscapeOffsetMax = {386, 130, 0};
+  ExpectRect(r.Layout(side), 844 + 274 * side.scale, 18 * side.scale, 844 + 386 * side.scale, 130 * side.scale);
+  // Without one of its own an element keeps its upright placement on its side;
+  // a wide desktop window never takes the landscape one.
+  r.landscape = false;
+  const PixelRect back = r.Layout(side);
+  ExpectRect(back, uprightPlace.x0, uprightPlace.y0, uprightPlace.x1, uprightPlace.y1);
+  r.landscape = true;
+  ExpectRect(r.Layout(UiCanvas::ForWindow(1280, 720)), 640 - 42, 187.2f - 42, 640 + 42, 187.2f + 42);
+}
+
 TEST(RectLayout, LaterSiblingsAndChildrenLieOnTopUnlessTheDrawOrderSaysOtherwise) {
   Scene scene;
   Object& a = scene.CreateObject("a");

@@ -26,18 +26,24 @@ function check(ok, what, detail) {
 }
 
 // What the test's server answers beside the build: the site's settings file
-// (none: 404), the remote settings documents it may name, and the analytics
-// batches the game posts. Each request is noted.
-const site = { settings: null, documents: {}, requests: [], batches: [] };
+// (the build's own copy unless the test sets one), the remote settings
+// documents it may name, and the analytics batches the game posts. Each
+// request is noted, and the status each answer had.
+// While `down`, it answers nothing (the connection drops), as no network
+// does: the browser's offline mode does not reach a service worker's fetches.
+const site = { settings: null, documents: {}, requests: [], answers: [], batches: [], down: false };
 
 // The build folder on 127.0.0.1, as a plain static server sends it.
 const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 function serve(dir) {
   const server = http.createServer((req, res) => {
+    if (site.down) return req.socket.destroy();
     let rel = decodeURIComponent(new URL(req.url, 'http://page').pathname);
     site.requests.push(`${req.method} ${rel}`);
-    if (rel === '/settings.json' || rel in site.documents) {
+    const writeHead = res.writeHead.bind(res);
+    res.writeHead = (status, ...rest) => { site.answers.push({ path: rel, status }); return writeHead(status, ...rest); };
+    if ((rel === '/settings.json' && site.settings) || rel in site.documents) {
       const answer = rel === '/settings.json' ? (site.settings && { status: 200, body: JSON.stringify(site.settings) })
         : site.documents[rel];
       res.writeHead(answer ? answer.status : 404, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
@@ -118,6 +124,10 @@ async function drag(cdp, page, x0, y, dx, ms = 400) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+// Whether a canvas side of `px` pixels covers `css` CSS px at `ratio` (the
+// browser makes whole pixels of a ratio such as 1.25).
+function fillsAt(px, css, ratio) { return Math.abs(px - css * ratio) < 1; }
+
 async function tap(cdp, x, y) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
@@ -195,6 +205,12 @@ async function frameTimes(page, ms) {
   }), ms);
 }
 
+// Frames per second, the longest frame and the frames over 50 ms of a run of frame times.
+function frameFigures(times) {
+  return { fps: Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0)),
+    longestFrameMs: Math.round(Math.max(...times)), framesOver50ms: times.filter((t) => t > 50).length };
+}
+
 async function pageMemory(page, cdp) {
   const metrics = (await cdp.send('Performance.getMetrics')).metrics;
   const heap = metrics.find((m) => m.name === 'JSHeapUsedSize');
@@ -222,14 +238,21 @@ async function main() {
     // --- First frame, touch, sound, pause and settings, the hidden tab ---
     const { context, page, cdp } = await phonePage(browser);
     await cdp.send('Performance.enable');
+    const notFound = [];
+    page.on('response', (r) => { if (r.status() === 404) notFound.push(new URL(r.url()).pathname); });
     await page.goto(base + 'index.html?trace=1&nosw=1');
     check(await waitFrames(page, 1, 60000), 'the first frame shows');
     figures.firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
     check(await waitFrames(page, 30, 60000), 'frames keep coming', `${await page.evaluate(() => Module.framesShown)} frames`);
     const size = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height,
       cw: Module.canvas.clientWidth, ch: Module.canvas.clientHeight, dpr: devicePixelRatio }));
-    check(size.cw === 390 && size.ch === 844 && size.w === Math.round(390 * size.dpr) && size.h === Math.round(844 * size.dpr),
+    check(size.cw === 390 && size.ch === 844 && fillsAt(size.w, 390, size.dpr) && fillsAt(size.h, 844, size.dpr),
       'the canvas fills the portrait screen at the (capped) pixel ratio', JSON.stringify(size));
+    // The build ships the site's settings: the page's request for them is answered.
+    const settingsAnswers = site.answers.filter((a) => a.path === '/settings.json').map((a) => a.status);
+    check(settingsAnswers.length > 0 && settingsAnswers.every((st) => st === 200) && !notFound.length,
+      'the site\'s settings are served with the build (nothing is missing)',
+      `settings.json answered ${settingsAnswers.join(',') || 'never'}${notFound.length ? '; missing: ' + notFound.join(', ') : ''}`);
     await shot(page, 'start');
     // (Headless Chromium may let the context run before any touch; a phone does not.)
     const before = await page.evaluate(() => window.gyrelAudioContexts.map((c) => c.state));
@@ -304,18 +327,37 @@ async function main() {
     // Turning the phone: the canvas follows the screen at the same pixel
     // ratio, and every control shown stays on screen and at least 48 CSS px;
     // a tap on the sound toggle where the game says it is still reaches it.
+    // On its side the pause screen's controls leave its message clear.
     const layout = () => page.evaluate(() => {
       Module._gyrel_report_controls();
       const c = Module.canvas;
-      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio, controls: Module.shownControls };
+      return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio,
+        controls: Module.shownControls, messages: Module.shownMessages };
     });
+    const overlaps = (a, b) => a.left < b.left + b.width && b.left < a.left + a.width
+      && a.top < b.top + b.height && b.top < a.top + a.height;
+    const soundTapReaches = async (l, what) => {
+      const sound = l.controls.find((c) => /\/Sound(On|Off)$/.test(c.path));
+      mark = (await trace(page)).length;
+      if (sound) await tap(cdp, sound.left + sound.width / 2, sound.top + sound.height / 2);
+      const toggled = sound ? await waitTrace(page, (e) => e.event === 'progress_saved', 4000, mark) : null;
+      check(!!toggled && toggled.soundOn === sound.path.endsWith('Off'), `${what}: a tap on the sound toggle reaches it`,
+        sound ? `${sound.path}: ${toggled ? 'soundOn ' + toggled.soundOn : 'no save'}` : 'no sound toggle shown');
+      if (toggled) {
+        await tap(cdp, sound.left + sound.width / 2, sound.top + sound.height / 2);
+        await waitTrace(page, (e) => e.event === 'progress_saved' && e.soundOn === !toggled.soundOn, 4000, mark);
+      }
+    };
+    const canvasAt = async (w, h) => {
+      await page.waitForFunction(([w, h]) => Math.abs(Module.canvas.width - w * devicePixelRatio) < 1
+        && Math.abs(Module.canvas.height - h * devicePixelRatio) < 1, [w, h], { timeout: 15000, polling: 100 }).catch(() => {});
+      await waitFrames(page, (await page.evaluate(() => Module.framesShown)) + 5, 30000);
+      return layout();
+    };
     for (const [w, h, name] of [[844, 390, 'landscape'], [390, 844, 'portrait again']]) {
       await page.setViewportSize({ width: w, height: h });
-      await page.waitForFunction(([w, h]) => Module.canvas.width === Math.round(w * devicePixelRatio)
-        && Module.canvas.height === Math.round(h * devicePixelRatio), [w, h], { timeout: 15000, polling: 100 }).catch(() => {});
-      await waitFrames(page, (await page.evaluate(() => Module.framesShown)) + 5, 30000);
-      const l = await layout();
-      const fills = l.cw === w && l.ch === h && l.w === Math.round(w * l.dpr) && l.h === Math.round(h * l.dpr);
+      const l = await canvasAt(w, h);
+      const fills = l.cw === w && l.ch === h && fillsAt(l.w, w, l.dpr) && fillsAt(l.h, h, l.dpr);
       const misfits = l.controls.filter((c) => c.width < 48 || c.height < 48 || c.left < 0 || c.top < 0
         || c.left + c.width > w + 0.5 || c.top + c.height > h + 0.5);
       check(fills && l.controls.length >= 3 && misfits.length === 0,
@@ -324,18 +366,33 @@ async function main() {
         + (misfits.length ? `; misfits ${JSON.stringify(misfits)}` : ''));
       await page.waitForTimeout(300);
       await shot(page, name.replace(' ', '-'));
-      const sound = l.controls.find((c) => /\/Sound(On|Off)$/.test(c.path));
       if (name === 'landscape') {
-        mark = (await trace(page)).length;
-        if (sound) await tap(cdp, sound.left + sound.width / 2, sound.top + sound.height / 2);
-        const toggled = sound ? await waitTrace(page, (e) => e.event === 'progress_saved', 4000, mark) : null;
-        check(!!toggled && toggled.soundOn === sound.path.endsWith('Off'), 'landscape: a tap on the sound toggle reaches it',
-          sound ? `${sound.path}: ${toggled ? 'soundOn ' + toggled.soundOn : 'no save'}` : 'no sound toggle shown');
-        if (toggled) {
-          await tap(cdp, sound.left + sound.width / 2, sound.top + sound.height / 2);
-          await waitTrace(page, (e) => e.event === 'progress_saved' && e.soundOn === !toggled.soundOn, 4000, mark);
-        }
+        const message = (l.messages || []).find((m) => /PAUSED/.test(m.text));
+        const covering = message ? l.controls.filter((c) => overlaps(c, message)).map((c) => c.path) : [];
+        check(!!message && covering.length === 0, 'landscape: no control covers the pause screen\'s message',
+          message ? `message at ${JSON.stringify([message.left, message.top, message.width, message.height].map(Math.round))}`
+            + (covering.length ? `; covered by ${covering.join(', ')}` : '') : 'no pause message shown');
+        await soundTapReaches(l, 'landscape');
       }
+    }
+
+    // At every drawing scale the canvas fills the screen, the UI keeps its
+    // size on it and a tap lands where the game lays its control out. (The
+    // scale is set here by hand as the page's watch on frame times sets it.)
+    const cssSizes = (l) => l.controls.map((c) => [c.width, c.height]).flat();
+    const upright = await layout();
+    for (const ratio of [1.25, 1]) {
+      await page.evaluate((r) => {
+        Object.defineProperty(window, 'devicePixelRatio', { configurable: true, get: () => r });
+        window.dispatchEvent(new Event('resize'));
+      }, ratio);
+      const l = await canvasAt(390, 844);
+      const same = cssSizes(l).every((v, i) => Math.abs(v - cssSizes(upright)[i]) < 1.5);
+      check(l.dpr === ratio && fillsAt(l.w, 390, ratio) && fillsAt(l.h, 844, ratio) && same,
+        `drawing scale ${ratio}: the canvas fills the screen and the controls keep their size`,
+        `canvas ${l.w}x${l.h}, ${l.controls.length} controls`);
+      await shot(page, `scale-${ratio}`);
+      await soundTapReaches(l, `drawing scale ${ratio}`);
     }
     await context.close();
 
@@ -431,14 +488,13 @@ async function main() {
     check(crumbs.some((c) => c.name === 'game_started') && crumbs.some((c) => c.name === 'level_completed'
       && end && c.attributes.level === String(end.levelNo)), 'the breadcrumbs land in the save folder',
       crumbs.map((c) => c.name).join(','));
-    // Frame times while the autopilot plays on, once the next level is built.
+    // Frame times while the autopilot plays on, once the next level is built
+    // (the drawing scale has followed the frame times since the start).
     await waitTrace(run.page, (e) => e.event === 'ball_start' && e.levelNo > startLevel, 20000);
     await run.page.waitForTimeout(1000);
-    const times = await frameTimes(run.page, 5000);
-    const slow = times.filter((t) => t > 50).length;
-    figures.fps = Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0));
-    figures.longestFrameMs = Math.round(Math.max(...times));
-    figures.framesOver50ms = slow;
+    Object.assign(figures, frameFigures(await frameTimes(run.page, 5000)));
+    figures.drawingScale = await run.page.evaluate(() => ({ now: devicePixelRatio, steps: Module.scaleChanges }));
+    await shot(run.page, 'play-adapted');
     figures.memory = await pageMemory(run.page, run.cdp);
     // The save was handed to the browser's storage in the frame that wrote it.
     const persisted = await run.page.waitForFunction(() => Module.savesPersisted >= 1 && !Module.savesInFlight(),
@@ -467,16 +523,40 @@ async function main() {
       `${kept.join(',')}; firstRun ${fresh && fresh.firstRun}`);
     await run.context.close();
 
+    // The same play at the drawing scale held where it starts (adapt=0):
+    // the frame rate the page had before it followed its frame times.
+    const fixed = await phonePage(browser);
+    await fixed.page.goto(base + 'index.html?trace=1&nosw=1&autoplay=1&steady=1&seed=1&adapt=0');
+    await waitTrace(fixed.page, (e) => e.event === 'tower_assembled', 60000);
+    await tap(fixed.cdp, 195, 600);
+    await waitTrace(fixed.page, (e) => e.event === 'ball_start', 10000);
+    await fixed.page.waitForTimeout(1000);
+    figures.fixedScale = { scale: await fixed.page.evaluate(() => devicePixelRatio),
+      ...frameFigures(await frameTimes(fixed.page, 5000)) };
+    await shot(fixed.page, 'play-fixed-scale');
+    await fixed.context.close();
+
     // --- A second visit starts offline from the service worker ---
+    // The site's settings of the last visit online come along: here they
+    // name a remote settings server, which the build's own copy does not.
+    site.settings = null;
     const off = await phonePage(browser);
-    await off.page.goto(base + 'index.html');
+    await off.page.goto(base + 'index.html?trace=1');
     await waitFrames(off.page, 1, 60000);
     const controlled = await off.page.evaluate(() => navigator.serviceWorker.ready.then(() => true, () => false));
+    site.settings = { remoteConfig: { url: base + 'remote/served.json', timeoutSeconds: 5 } };
     await off.page.reload();
     await waitFrames(off.page, 1, 60000);
     await off.context.setOffline(true);
+    site.down = true;
     await off.page.reload();
-    check(controlled && await waitFrames(off.page, 1, 60000), 'a second visit starts offline');
+    const offline = controlled && await waitFrames(off.page, 1, 60000);
+    const named = offline ? await waitTrace(off.page, (e) => e.event === 'service_call'
+      && e.service === 'FirebaseRemoteConfigHandler' && e.call === 'Initialize', 30000) : null;
+    check(offline, 'a second visit starts offline');
+    check(!!named && named.server === true, 'offline, the page runs with the site\'s settings of the last visit online',
+      named ? `remote settings server named ${named.server}` : 'no remote settings start seen');
+    site.down = false;
     await off.context.close();
   } finally {
     await browser.close();
