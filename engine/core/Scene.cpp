@@ -240,6 +240,25 @@ void Scene::FlushDestroyed() {
   }
 }
 
+void Scene::KeepRoom(size_t objects, size_t components) {
+  auto grow = [](auto& list, size_t room) {
+    if (list.capacity() < room) list.reserve(room);
+  };
+  grow(_objects, _objects.size() + objects);
+  // Any of them may end in one frame, or wake in one.
+  grow(_destroyQueue, _objects.size() + objects);
+  grow(_destroying, _objects.size() + objects);
+  grow(_destroyingParents, _objects.size() + objects);
+  grow(_activeChanges, _objects.size() + objects);
+  grow(_copyMap, objects);
+  grow(_pendingStarts, _pendingStarts.size() + components);
+  grow(_starting, _pendingStarts.size() + components);
+  for (PhaseList* list : {&_fixed, &_update, &_late}) {
+    grow(list->items, list->items.size() + components);
+    grow(list->pendingAdd, components);
+  }
+}
+
 void Scene::Clear() {
   std::vector<Object*> roots;
   for (auto& o : _objects) {

@@ -56,6 +56,11 @@ class Scene {
   Object* FindWithTag(std::string_view tag) const;
   /// Live objects (not templates), including those marked for destruction.
   size_t objectCount() const { return _objects.size(); }
+  /// Makes room in the scene's own lists for `objects` more live objects with
+  /// `components` more components than it holds now, so copies made later in
+  /// play (a tall tower's lower tiers, debris) take nothing from the heap for
+  /// them. Room already there is kept; room is never given back.
+  void KeepRoom(size_t objects, size_t components);
 
   // --- Phases, called by the frame loop ---------------------------------------
   /// First-frame steps of components that have not had one, in Order.

@@ -30,6 +30,8 @@
 #include "gyrel/view/gyrel/component/Obstacle.h"
 #include "gyrel/view/game/ProgressStore.h"
 #include "gyrel/view/game/TimeSlow.h"
+#include "gyrel/view/game/TowerRoom.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "gyrel/view/ui/GyrelMaterialApplier.h"
 #include "gyrel/view/ui/UIController.h"
 
@@ -57,6 +59,9 @@ constexpr int kTiersMadePerFrame = 16;
 // kTiersMadeAhead of the ball.
 constexpr int kTiersTakenDownPerFrame = 32;
 constexpr float kTiersMadeAhead = 60.0f;
+// The room kept for a tower's colliders reaches this far (metres) above its
+// top tier and below its end: the rings stand above a tier.
+constexpr float kRoomAboveTower = 3.0f;
 }  // namespace
 
 void GameController::Inject(engine::Injector& injector) {
@@ -284,6 +289,8 @@ void GameController::CreateLevel() {
     if (tracing) tiers.push_back({{"template", original.name()}, {"yaw", yaw}, {"y", y}});
   }
 
+  KeepRoomForTower();
+
   if (_plan.pending() && !_gyrelList.empty()) {
     _plan.madeAtAssembly = _gyrelList.front()->GetComponentInChildren<engine::Component>();
   }
@@ -303,6 +310,38 @@ void GameController::CreateLevel() {
                            {"tiers", tiers},
                            {"end", endCollider->transform().position().y}};
     });
+  }
+}
+
+void GameController::KeepRoomForTower() {
+  // Counted from the content: the tiers still to be made, with their rings,
+  // and the debris of every breakable piece, as if all were broken at once.
+  // A tier's static colliders lie within a metre or two of height; moving
+  // pieces and the end object join the band of another, so each band keeps
+  // room for twice the most one tier brings.
+  TowerRoom room;
+  size_t tierStatics = 0;
+  for (const engine::Object* made : _gyrelList) {
+    TowerRoom tier;
+    tier.AddCopyOf(*made);
+    tierStatics = std::max(tierStatics, tier.statics);
+    room.AddDebrisOf(*made);
+  }
+  for (size_t i = _plan.next; i < _plan.tiers.size(); ++i) {
+    TowerRoom tier;
+    tier.AddCopyOf(*_plan.tiers[i].original);
+    tier.AddCopyOf(*gyrelCircleTemplate);
+    tier.AddCopyOf(*gyrelCircleTemplate);
+    tierStatics = std::max(tierStatics, tier.statics);
+    room += tier;
+  }
+  engine::Scene& s = scene();
+  s.KeepRoom(room.objects, room.components);
+  if (auto* world = s.GetService<engine::PhysicsWorld>()) {
+    const float tiers = static_cast<float>(_gyrelList.size() + _plan.tiers.size() - _plan.next);
+    const float top = transform().position().y + kRoomAboveTower;
+    const float bottom = transform().position().y - _gyrelMargin * tiers - kRoomAboveTower;
+    world->KeepRoom({room.statics, room.bodies, bottom, top, 2 * tierStatics});
   }
 }
 
