@@ -259,6 +259,18 @@ void PhysicsWorld::KeepRoom(const Room& room) {
   grow(w.refile, w.statics.size() + room.statics);
   grow(w.bodies, w.bodies.size() + room.bodies);
   grow(w.windows, w.bodies.size() + room.bodies);
+  // Bullet's own objects: a static collider gets its collision object and
+  // broad-phase node when it first comes near a body, a body its rigid body,
+  // shape and node when it joins.
+  size_t staticsToPlace = room.statics;
+  for (Collider* c : w.statics) {
+    if (!StateOf(*c).object) ++staticsToPlace;
+  }
+  KeepBulletRoom(sizeof(btCollisionObject), staticsToPlace);
+  KeepBulletRoom(sizeof(btDbvtNode), staticsToPlace + room.bodies);
+  KeepBulletRoom(sizeof(btRigidBody), room.bodies);
+  KeepBulletRoom(sizeof(btEmptyShape), room.bodies);
+  KeepBulletRoom(sizeof(btConvexHullShape), room.bodies);
   // The height bands over the range, each with room for `perBand`.
   if (room.perBand == 0 || !(room.yHigh >= room.yLow)) return;
   const int low = static_cast<int>(std::floor(room.yLow / kBandHeight));

@@ -9,6 +9,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/SaturatingMath.h"
 #include "engine/core/Scene.h"
@@ -62,6 +63,9 @@ constexpr float kTiersMadeAhead = 60.0f;
 // The room kept for a tower's colliders reaches this far (metres) above its
 // top tier and below its end: the rings stand above a tier.
 constexpr float kRoomAboveTower = 3.0f;
+// At most this share of a tower's debris lies about at once: debris ends
+// after a few seconds, and the ball breaks a few tiers in that time.
+constexpr double kDebrisAtOnce = 0.1;
 }  // namespace
 
 void GameController::Inject(engine::Injector& injector) {
@@ -326,6 +330,8 @@ void GameController::KeepRoomForTower() {
     tier.AddCopyOf(*made);
     tierStatics = std::max(tierStatics, tier.statics);
     room.AddDebrisOf(*made);
+    // Its far pieces join the world when the ball comes near.
+    room.statics += tier.statics;
   }
   for (size_t i = _plan.next; i < _plan.tiers.size(); ++i) {
     TowerRoom tier;
@@ -337,6 +343,10 @@ void GameController::KeepRoomForTower() {
   }
   engine::Scene& s = scene();
   s.KeepRoom(room.objects, room.components);
+  // The pool's blocks for the debris that lies about at once: the scene
+  // grows by that share of the debris, in every size of block it uses.
+  const double grows = static_cast<double>(room.objects) / static_cast<double>(std::max<size_t>(1, s.objectCount()));
+  engine::BlockPool::KeepFree(kDebrisAtOnce * grows);
   if (auto* world = s.GetService<engine::PhysicsWorld>()) {
     const float tiers = static_cast<float>(_gyrelList.size() + _plan.tiers.size() - _plan.next);
     const float top = transform().position().y + kRoomAboveTower;
