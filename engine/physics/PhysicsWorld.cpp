@@ -267,10 +267,10 @@ void PhysicsWorld::KeepRoom(const Room& room) {
     if (!StateOf(*c).object) ++staticsToPlace;
   }
   KeepBulletRoom(sizeof(btCollisionObject), staticsToPlace);
-  KeepBulletRoom(sizeof(btDbvtNode), staticsToPlace + room.bodies);
-  KeepBulletRoom(sizeof(btRigidBody), room.bodies);
-  KeepBulletRoom(sizeof(btEmptyShape), room.bodies);
-  KeepBulletRoom(sizeof(btConvexHullShape), room.bodies);
+  KeepBulletRoom(sizeof(btDbvtNode), staticsToPlace + room.bodiesAtOnce);
+  KeepBulletRoom(sizeof(btRigidBody), room.bodiesAtOnce);
+  KeepBulletRoom(sizeof(btEmptyShape), room.bodiesAtOnce);
+  KeepBulletRoom(sizeof(btConvexHullShape), room.bodiesAtOnce);
   // The height bands over the range, each with room for `perBand`.
   if (room.perBand == 0 || !(room.yHigh >= room.yLow)) return;
   const int low = static_cast<int>(std::floor(room.yLow / kBandHeight));

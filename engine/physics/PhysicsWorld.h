@@ -53,11 +53,13 @@ class PhysicsWorld final : public PhysicsStepper {
   ~PhysicsWorld() override;
 
   /// What the world will hold in play beyond what it holds now: more static
-  /// colliders and moving bodies, and, over a height range, at most
-  /// `perBand` static colliders in any one metre of height.
+  /// colliders and moving bodies (`bodiesAtOnce` of them in Bullet's world
+  /// at the same time), and, over a height range, at most `perBand` static
+  /// colliders in any one metre of height.
   struct Room {
     size_t statics = 0;
     size_t bodies = 0;
+    size_t bodiesAtOnce = 0;
     float yLow = 0;
     float yHigh = 0;
     size_t perBand = 0;

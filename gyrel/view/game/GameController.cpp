@@ -66,6 +66,9 @@ constexpr float kRoomAboveTower = 3.0f;
 // At most this share of a tower's debris lies about at once: debris ends
 // after a few seconds, and the ball breaks a few tiers in that time.
 constexpr double kDebrisAtOnce = 0.1;
+// Debris bodies come in bursts (a smash breaks a tier at once): Bullet's
+// bodies keep room for this share of them.
+constexpr double kDebrisBodiesAtOnce = 0.25;
 }  // namespace
 
 void GameController::Inject(engine::Injector& injector) {
@@ -351,7 +354,8 @@ void GameController::KeepRoomForTower() {
     const float tiers = static_cast<float>(_gyrelList.size() + _plan.tiers.size() - _plan.next);
     const float top = transform().position().y + kRoomAboveTower;
     const float bottom = transform().position().y - _gyrelMargin * tiers - kRoomAboveTower;
-    world->KeepRoom({room.statics, room.bodies, bottom, top, 2 * tierStatics});
+    const auto atOnce = static_cast<size_t>(std::ceil(kDebrisBodiesAtOnce * static_cast<double>(room.bodies)));
+    world->KeepRoom({room.statics, room.bodies, atOnce, bottom, top, 2 * tierStatics});
   }
 }
 
