@@ -210,6 +210,7 @@ void Scene::DeleteTree(Object& o, bool unlinkFromParent) {
 }
 
 void Scene::FlushDestroyed() {
+  if (_roomObjects || _roomComponents) MakeRoom();
   // Destruction steps may mark more objects; those go in this same flush.
   while (!_destroyQueue.empty()) {
     std::vector<Object*>& batch = _destroying;
@@ -241,6 +242,17 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::KeepRoom(size_t objects, size_t components) {
+  // Asked for from inside a step (a tower assembled in a first-frame step),
+  // while the scene may be walking one of these lists: the room is made at
+  // the end of the frame, when none is in use.
+  _roomObjects = std::max(_roomObjects, objects);
+  _roomComponents = std::max(_roomComponents, components);
+}
+
+void Scene::MakeRoom() {
+  const size_t objects = _roomObjects;
+  const size_t components = _roomComponents;
+  _roomObjects = _roomComponents = 0;
   auto grow = [](auto& list, size_t room) {
     if (list.capacity() < room) list.reserve(room);
   };
