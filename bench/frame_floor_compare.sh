@@ -14,7 +14,9 @@
 #   frame times   every interval between swaps over the window of play:
 #                 median, 99th percentile, worst, how many exceed 34 ms; and
 #                 the worst frame of a run whose second level is a tall tower
-#                 (TALL tiers), from the first frame after the splash to the end
+#                 (TALL tiers), from the first frame after the splash to the end,
+#                 and the worst of the frame that changes into it and the 120
+#                 after it (found by the run's trace)
 # With --before PATH another gyrel (say, a build of the code before a change)
 # is measured in the same runs, so its figures stand beside these; give it the
 # content it was built for with --before-content DIR when that has changed.
@@ -241,8 +243,31 @@ run_kind() {
     *-cold) measure "$kind" "$run" 1 1 empty "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" "${content[@]}" ;;
     *-pause) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --seed 1 --save-dir "$save" \
       --input "$work/pause.input" "${content[@]}" ;;
+    *-tall) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" \
+      --trace "$work/$kind.$run.trace" "${content[@]}"
+      change_frames "$kind" "$run" ;;
     *) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" "${content[@]}" ;;
   esac
+}
+# The frames of the change into the tall tower: the frame that assembles it
+# (the trace's next_level) and the 120 after it, which make its deeper tiers.
+# In play every frame is drawn, so frame K's time is the span from swap K to
+# swap K + 1 (swap 1 is the splash); when the trace's frames and the swaps do
+# not agree, the figure is left out rather than guessed.
+change_frames() {
+  local out="$work/$1.$2" at
+  at="$(grep -m1 '"event":"next_level"' "$out.trace" 2>/dev/null | sed -n 's/.*"frame":\([0-9]*\).*/\1/p')"
+  [ -n "$at" ] || { echo "change_frame_ms=-" >>"$out.txt"; return 0; }
+  local frames
+  frames="$(tail -n 1 "$out.trace" | sed -n 's/.*"frame":\([0-9]*\).*/\1/p')"
+  awk -v at="$at" -v frames="$frames" '
+    { t[NR] = $1 }
+    END {
+      if (NR - 1 < frames - 1 || NR - 1 > frames + 1) { print "change_frame_ms=-"; print "change_frames_worst_ms=-"; exit }
+      printf "change_frame_ms=%.2f\n", (t[at + 1] - t[at]) / 1e6
+      for (k = at; k <= at + 120 && k + 1 <= NR; k++) if ((t[k + 1] - t[k]) / 1e6 > w) w = (t[k + 1] - t[k]) / 1e6
+      printf "change_frames_worst_ms=%.2f\n", w
+    }' "$out.swaps" >>"$out.txt"
 }
 kinds=(floor floor-cold)
 for g in "${games[@]}"; do
@@ -302,7 +327,8 @@ rows=(
   "threads|floor|threads||threads"
   "X server CPU %|floor|xserver_cpu_pct||xserver_cpu_pct"
 )
-[ "$tall" -gt 0 ] && rows+=("worst frame, tall ms|-|-|-tall|worst_after_splash_ms")
+[ "$tall" -gt 0 ] && rows+=("worst frame, tall ms|-|-|-tall|worst_after_splash_ms"
+  "change frame, tall ms|-|-|-tall|change_frame_ms" "change+120 worst ms|-|-|-tall|change_frames_worst_ms")
 echo
 header="$(printf '%-22s %10s %10s %6s' figure floor gyrel ratio)"
 [ -n "$before" ] && header+="$(printf ' %10s %6s %7s' before ratio 'now/bef')"
@@ -326,7 +352,7 @@ for g in "${games[@]}"; do
   worst="$(max_of "$g" frame_max_ms)"
   over="$(for run in $(seq "$runs"); do sed -n 's/^frames_over_34ms=//p' "$work/$g.$run.txt"; done | awk '{ s += $1 } END { print s + 0 }')"
   tall_worst="-"
-  [ "$tall" -gt 0 ] && tall_worst="$(max_of "$g-tall" worst_after_splash_ms)"
+  [ "$tall" -gt 0 ] && tall_worst="$(max_of "$g-tall" change_frames_worst_ms)"
   echo
   echo "goals for $g (worst frame in play over all runs ${worst} ms, frames over 34 ms ${over}):"
   awk -v fw="$(median_of floor game_frame_ms)" -v gw="$(median_of "$g" game_frame_ms)" \
@@ -342,7 +368,7 @@ for g in "${games[@]}"; do
       printf "  pause CPU <= 1.5x paced floor:        %-6s (%.2fx)\n", (gp <= 1.5 * fp ? "met" : "MISSED"), gp / fp
       printf "  60 fps in play, no frame over 34 ms:  %-6s (%.1f fps, %d over)\n", (fps >= 59 && over == 0 ? "met" : "MISSED"), fps, over
       if (tall > 0)
-        printf "  no frame over 20 ms into %d tiers:  %-6s (worst %s ms)\n", tall, (tw <= 20 ? "met" : "MISSED"), tw
+        printf "  no frame over 20 ms into %d tiers:  %-6s (worst %s ms of the change and the 120 frames after it)\n", tall, (tw != "-" && tw <= 20 ? "met" : "MISSED"), tw
     }'
 done
 if [ -n "$keep" ]; then

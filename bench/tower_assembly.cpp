@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/GameSession.h"
+#include "engine/core/BlockPool.h"
 #include "bench/BenchContent.h"
 #include "engine/io/PosixFileSystem.h"
 #include "gyrel/model/level/LevelModel.h"
@@ -63,7 +64,10 @@ void Change(benchmark::State& state, bool whole) {
 
 // The heap a made tier takes: what is in use with a whole tower of
 // state.range(0) tiers made and started, less what is in use once it is
-// cleared, per tier (glibc's count of bytes handed out and not freed).
+// cleared, per tier (glibc's count of bytes handed out and not freed, less
+// the blocks the pool keeps for reuse).
+double InUse() { return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(engine::BlockPool::bytesIdle()); }
+
 void TowerMemory(benchmark::State& state) {
   Tower tower(static_cast<int>(state.range(0)));
   auto* gc = tower.session->Find<gyrel::GameController>();
@@ -73,11 +77,11 @@ void TowerMemory(benchmark::State& state) {
     gc->FinishTower();
     scene.RunStarts();
     scene.FlushDestroyed();
-    const double made = static_cast<double>(mallinfo2().uordblks);
+    const double made = InUse();
     gc->ClearLevel();
     gc->FinishTower();
     scene.FlushDestroyed();
-    const double cleared = static_cast<double>(mallinfo2().uordblks);
+    const double cleared = InUse();
     perTier = (made - cleared) / static_cast<double>(state.range(0));
     gc->CreateLevel();
   }

@@ -148,4 +148,12 @@ std::size_t BlockPool::chunksTaken() {
   return pool.chunks.size();
 }
 
+std::size_t BlockPool::bytesIdle() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  std::size_t bytes = 0;
+  for (std::size_t c = 0; c < kClasses; ++c) bytes += (pool.held[c] - pool.inUse[c]) * (c + 1) * kAlignment;
+  return bytes;
+}
+
 }  // namespace engine

@@ -43,6 +43,9 @@ class BlockPool {
   static std::size_t bytesHeld();
   /// Bytes of blocks in use.
   static std::size_t bytesInUse();
+  /// Bytes the pool holds from the heap in blocks not handed out now: the
+  /// heap's count of bytes in use, less these, is what is really in use.
+  static std::size_t bytesIdle();
 };
 
 /// A standard allocator over the pool, for the lists of pooled objects.

@@ -94,23 +94,31 @@ std::shared_ptr<const HullPoints> SharedHullPoints(const std::shared_ptr<const M
 
 void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
   _mesh = std::move(mesh);
-  PrepareHull();
+  PrepareShape();
   ShapeChanged();
 }
 
 void MeshCollider::SetConvex(bool convex) {
   if (_convex == convex) return;
   _convex = convex;
-  PrepareHull();
+  PrepareShape();
   ShapeChanged();
 }
 
-// A template's hull points are worked out while the content loads, not when
-// the first copy joins the world in play: a debris fragment's mesh is its own,
-// so each would otherwise be worked out in the frame its piece breaks.
-void MeshCollider::PrepareHull() const {
-  if (!_convex || !_mesh || _mesh->indices.empty()) return;
-  if (attached() && gameObject().isTemplate()) SharedHullPoints(_mesh);
+// A template's shape is worked out while the content loads, not when the
+// first copy joins the world in play. Hull points: a debris fragment's mesh is
+// its own, so each would otherwise be worked out in the frame its piece
+// breaks. A triangle mesh and its search tree: the template keeps them, so a
+// tower made at a level change or a restart builds none (they would otherwise
+// go with the last tower that used them and be built again).
+void MeshCollider::PrepareShape() {
+  _keptTriangles.reset();
+  if (!_mesh || _mesh->indices.empty() || !attached() || !gameObject().isTemplate()) return;
+  if (_convex) {
+    SharedHullPoints(_mesh);
+  } else {
+    _keptTriangles = SharedTriangleMesh(_mesh);
+  }
 }
 
 void MeshCollider::VisitFields(FieldVisitor& v) {

@@ -35,9 +35,11 @@ class MeshCollider final : public ComponentT<MeshCollider, Collider> {
   std::unique_ptr<btCollisionShape> MakeShape(bool movable) const override;
 
  private:
-  void PrepareHull() const;
+  void PrepareShape();
 
   std::shared_ptr<const MeshData> _mesh;
+  /// A template's triangle mesh for the world, kept while the template lives.
+  std::shared_ptr<const void> _keptTriangles;
   bool _convex = false;
   MeshRecipe _recipe;
 };

@@ -77,6 +77,13 @@ const engine::Object& TierBuilder::Empty() {
   return *_empty;
 }
 
+std::shared_ptr<const engine::MeshData> TierBuilder::PieceMesh(const engine::SectorShape& sector) {
+  auto& mesh = _pieceMeshes[{sector.startAngle, sector.sweepAngle, sector.innerRadius, sector.outerRadius,
+                             sector.thickness, sector.zOffset, sector.segments}];
+  if (!mesh) mesh = std::make_shared<const engine::MeshData>(engine::mesh::AnnularSector(sector));
+  return mesh;
+}
+
 void TierBuilder::AddPole(engine::Object& tier) {
   // The pole's stretch from this tier's surface down to the next tier's, so
   // the stacked tiers make one pole; it only shows, it touches nothing.
@@ -142,7 +149,7 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
       sector.zOffset = -_shape.obstacleRise;
       sector.thickness = _shape.thickness + _shape.obstacleRise;
     }
-    auto mesh = std::make_shared<const engine::MeshData>(engine::mesh::AnnularSector(sector));
+    const auto mesh = PieceMesh(sector);
     piece.AddComponent<engine::MeshCollider>().SetMesh(mesh);
     piece.AddComponent<engine::MeshRenderer>(mesh, kind->material);
     piece.AddComponent<GyrelBase>().fracturedVersion = &Debris(piece.name(), sector, kind->material);

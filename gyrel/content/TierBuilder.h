@@ -3,9 +3,11 @@
 // around the pole, each a wall, a breakable, an obstacle (possibly moving), a
 // boost, or a gap, plus the "Score" trigger that counts a passed tier.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,12 +68,17 @@ class TierBuilder {
   const engine::Object& Debris(const std::string& pieceName, const engine::SectorShape& piece,
                                const char* material);
   void AddPole(engine::Object& tier);
+  std::shared_ptr<const engine::MeshData> PieceMesh(const engine::SectorShape& sector);
 
   engine::Scene& _scene;
   engine::ObjectLoader& _loader;
   TierShape _shape;
   const engine::Object* _empty = nullptr;
   std::shared_ptr<const engine::MeshData> _pole;  // one mesh for every tier's pole
+  // One mesh for every piece of the same shape (a piece's place round the tier
+  // is its rotation), so the tower's pieces share their meshes and collision trees.
+  std::map<std::tuple<float, float, float, float, float, float, int>, std::shared_ptr<const engine::MeshData>>
+      _pieceMeshes;
 };
 
 }  // namespace gyrel

@@ -302,6 +302,67 @@ TEST(GameFlow, APauseOrTheSkinsPanelBeforeTheFirstDeathLeavesItsReviveOffered) {
   }
 }
 
+// A player who leaves the window while dead (minimised, or another window
+// takes the focus) finds the revive as it was when coming back: neither the
+// death's countdown nor a rewarded video's runs unseen.
+TEST(GameFlow, TheDeathsReviveCountdownAndItsVideoWaitWhileTheWindowIsAway) {
+  constexpr int kAwayFrames = 20 * 60;  // 20 s, longer than the countdown and the video
+  enum class AwayOn { DeathPanel, RestartPanel, Video };
+  struct Case {
+    const char* name;
+    AwayOn on;
+  };
+  const Case cases[] = {
+      {"the death, before its panel shows", AwayOn::DeathPanel},
+      {"the restart panel with its revive offer", AwayOn::RestartPanel},
+      {"the rewarded video", AwayOn::Video},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game(TowerGame(3));
+    game.Start();
+    GameController& gc = game.controller();
+    AdScreen& ads = game.Get<AdScreen>();
+    ads.viewer = AdScreen::Viewer::Player;
+    Arrange(game, {Under::Gap, Under::Obstacle, Under::Wall});
+    ASSERT_FALSE(game.RunUntil("death").is_null());
+    if (c.on != AwayOn::DeathPanel) {
+      ASSERT_FALSE(game.RunUntil("ui_restart_offer").is_null());
+      game.Frames(30);
+    }
+    if (c.on == AwayOn::Video) {
+      gc.WatchAd();
+      game.Frames(60);
+      ASSERT_NE(ads.showing(), nullptr);
+    }
+    const float countdown = gc.reviveTimer, panelIn = gc.deathPanelIn, watched = ads.shownSeconds();
+
+    game.session->SetInBackground(true);
+    game.Frames(kAwayFrames);
+    game.session->SetInBackground(false);
+    EXPECT_FLOAT_EQ(gc.reviveTimer, countdown);
+    EXPECT_FLOAT_EQ(gc.deathPanelIn, panelIn);
+    EXPECT_FLOAT_EQ(ads.shownSeconds(), watched);
+    EXPECT_TRUE(game.Events("ad_screen_reward").empty());
+
+    if (c.on == AwayOn::Video) {
+      // Back, the rest of the video earns the revive.
+      ASSERT_FALSE(game.RunUntil("ad_screen_reward", kAwayFrames).is_null());
+      ads.CloseButton();
+      EXPECT_FALSE(game.RunUntil("revive", 600).is_null());
+    } else {
+      // Back, the offer is still there, and its countdown goes on from where it stood.
+      if (c.on == AwayOn::DeathPanel) {
+        ASSERT_FALSE(game.RunUntil("ui_restart_offer").is_null());
+      }
+      EXPECT_EQ(game.Events("ui_restart_offer").back()["revive"], true);
+      EXPECT_TRUE(game.ui().ReviveOffered());
+      game.Frames(static_cast<int>(gc.reviveTime * 60) + 10);
+      EXPECT_FALSE(game.ui().ReviveOffered());
+    }
+  }
+}
+
 TEST(GameFlow, NextLevelRaisesAndSavesTheLevelAndPlaysTheNextPathAtOnce) {
   Game game(TowerGame(1));
   game.Start();

@@ -214,7 +214,9 @@ void GameController::Update() {
   }
 
   // 4. Out of play (dead, level end, paused, skin panel): the restart panel
-  // of a death once the player has seen it, then the revive countdown.
+  // of a death once the player has seen it, then the revive countdown. Both
+  // wait while the window is away, so a revive is not lost unseen.
+  if (_away) return;
   if (deathPanelIn > 0) {
     deathPanelIn -= unscaled;
     if (deathPanelIn > 0) return;
@@ -230,6 +232,7 @@ void GameController::Update() {
 void GameController::OnApplicationPause(bool paused) {
   // A run in play waits on the pause screen while the window is away; the
   // player resumes it as from any pause.
+  _away = paused;
   if (paused && !testGyrel && _ball && _ball->IsGamePlaying() && !gamePaused) Pause();
 }
 

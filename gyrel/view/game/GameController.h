@@ -92,6 +92,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   float reviveTimer = -1;
   /// Seconds left before the restart panel of a death shows; 0 when none is due.
   float deathPanelIn = 0;
+  /// The window is away (minimised, or another window has the focus): a
+  /// death's panel and revive countdown wait for the player to come back.
+  bool _away = false;
   std::vector<float> adRequestsTimers;
   std::vector<float> adRequestsPeriods;
   std::vector<int> adRequestsCounts;

@@ -138,7 +138,7 @@ void AdScreen::Withdraw(sdk::ads::IFullScreenAdViewer& v) {
 
 void AdScreen::HeldFrame(float unscaledSeconds) {
   if (_network) _network->Advance(unscaledSeconds);
-  if (!_viewer) return;
+  if (!_viewer || _away) return;
   _shownSeconds += unscaledSeconds;
   const bool video = _ad.format == AdFormat::RewardedVideo;
   if (video && !_rewarded && _shownSeconds >= _ad.rewardAfterSeconds) {

@@ -59,6 +59,8 @@ class AdScreen final : public engine::ComponentT<AdScreen>,
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  /// While the window is away the card is not seen: its time stands still.
+  void OnApplicationPause(bool paused) override { _away = paused; }
 
   // --- The ad network's screen -------------------------------------------------
   void SetBanner(bool shown, bool loaded, const std::string& unitId) override;
@@ -92,6 +94,7 @@ class AdScreen final : public engine::ComponentT<AdScreen>,
   bool _rewarded = false;
   int _shownWholeSeconds = -1;
   bool _bannerShown = false;
+  bool _away = false;
 };
 
 }  // namespace gyrel
