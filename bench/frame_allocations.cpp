@@ -1,9 +1,10 @@
 // Heap allocations in one game frame in play (logic and physics), counted by
 // the counting allocator (bench/CountingAllocator.h); Bullet's memory comes
 // from the engine's block pool, which takes its chunks through operator new,
-// so Bullet's heap use is counted too. The game's own levels, seed 1, the bot
-// playing, no trace. Frames while the ball is not in play (menus, loading a
-// level, the results) are not counted. Counters, means a frame:
+// so Bullet's heap use is counted too. The game's own levels, the bot
+// playing, no trace; a few seeds, from a new player's first level and from a
+// later one with moving blocks. Frames while the ball is not in play (menus,
+// loading a level, the results) are not counted. Counters, means a frame:
 //   allocs/frame  every frame in play (operator new)
 //   steady        frames that start and end in play (operator new)
 //   end           the frames on which play ends (a level's end, a death)
@@ -11,7 +12,8 @@
 // ends with an error that says how often.
 //
 // GYREL_ALLOC_SITES=N prints the N call stacks that allocated most often in
-// the counted frames, as file+offset (for `addr2line -fCie FILE OFFSET`);
+// steady play, then in the frames where play ends, as file+offset (for
+// `addr2line -fCie FILE OFFSET`);
 // GYREL_ALLOC_FRAMES=1 lists each counted frame that allocated.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -40,6 +42,7 @@ constexpr int kDepth = 16;
 struct Site {
   void* frames[kDepth];
   int depth;
+  bool playEnds;  // made on a frame where play ends
 };
 Site* g_sites = nullptr;
 size_t g_siteCount = 0, g_siteCapacity = 0;
@@ -51,12 +54,17 @@ void Record() {
   g_inRecord = true;
   Site& s = g_sites[g_siteCount++];
   s.depth = backtrace(s.frames, kDepth);
+  s.playEnds = false;
   g_inRecord = false;
 }
 
-void PrintSites(size_t top) {
+void PrintSites(size_t top, bool playEnds) {
   std::vector<const Site*> order;
-  for (size_t i = 0; i < g_siteCount; ++i) order.push_back(&g_sites[i]);
+  for (size_t i = 0; i < g_siteCount; ++i) {
+    if (g_sites[i].playEnds == playEnds) order.push_back(&g_sites[i]);
+  }
+  std::fprintf(stderr, "%s: %zu allocations\n", playEnds ? "frames where play ends" : "steady play",
+               order.size());
   auto less = [](const Site* a, const Site* b) {
     return std::lexicographical_compare(a->frames, a->frames + a->depth, b->frames,
                                         b->frames + b->depth);
@@ -102,7 +110,8 @@ void FrameAllocations(benchmark::State& state) {
   gyrel::app::SessionConfig config;
   config.contentDir = std::string(GYREL_SOURCE_DIR) + "/data";
   config.saveFolder = save;
-  config.seed = 1;
+  config.seed = static_cast<uint32_t>(state.range(0));
+  if (state.range(1) > 0) config.startLevel = static_cast<int>(state.range(1));
   auto session = std::make_unique<gyrel::app::GameSession>(config);
   session->Load();
   auto bot = std::make_unique<gyrel::app::Autoplay>(*session);
@@ -126,6 +135,7 @@ void FrameAllocations(benchmark::State& state) {
     ++frame;
     session->PrepareFrame([&](engine::Input& input) { bot->Feed(input); });
     const bool inPlay = InPlay(*session);
+    const size_t sitesBefore = g_siteCount;
     const long long before = gyrel::bench::Allocations();
     g_counting = inPlay;
     session->StepFrame();
@@ -140,6 +150,7 @@ void FrameAllocations(benchmark::State& state) {
     } else {
       ++endFrames;
       endAllocs += made;
+      for (size_t i = sitesBefore; i < g_siteCount; ++i) g_sites[i].playEnds = true;
     }
     if (listFrames && made) std::fprintf(stderr, "frame %ld: %lld allocations%s\n", frame, made, InPlay(*session) ? "" : " (play ends)");
   }
@@ -152,7 +163,9 @@ void FrameAllocations(benchmark::State& state) {
   state.counters["steady"] = perFrame(steadyAllocs, steadyFrames);
   state.counters["end"] = perFrame(endAllocs, endFrames);
   if (sites) {
-    PrintSites(static_cast<size_t>(std::max(1, std::atoi(sites))));
+    const auto top = static_cast<size_t>(std::max(1, std::atoi(sites)));
+    PrintSites(top, false);
+    PrintSites(top, true);
     g_sites = nullptr;
   }
   bot.reset();
@@ -174,4 +187,12 @@ void FrameAllocations(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FrameAllocations)->Iterations(6000)->Unit(benchmark::kMicrosecond);
+// Seeds 1 to 3 from the first level, and a later level with moving blocks.
+BENCHMARK(FrameAllocations)
+    ->ArgNames({"seed", "level"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({1, 30})
+    ->Iterations(6000)
+    ->Unit(benchmark::kMicrosecond);

@@ -372,6 +372,7 @@ void ObjectLoader::ResolvePending() {
     const std::string fault = pl.component->CheckAuthored();
     if (!fault.empty()) throw ContentError(pl.file, pl.place, fault);
   }
+  for (const Placed& pl : _placed) pl.component->Loaded();
   _placed.clear();
   guard.done = true;
 }

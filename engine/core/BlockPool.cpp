@@ -1,6 +1,8 @@
 #include "engine/core/BlockPool.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -36,12 +38,11 @@ struct FreeBlock {
 struct Pool {
   std::mutex mutex;
   std::array<FreeBlock*, kClasses> free{};
+  // Blocks of each size held (in chunks) and in use now.
+  std::array<std::size_t, kClasses> held{}, inUse{};
   // Every chunk taken, so the pool's memory stays reachable to the end (a
   // leak checker sees blocks in use inside a chunk only through it).
   std::vector<void*> chunks;
-  // Bytes in the chunks, and bytes of the blocks handed out of them now.
-  std::size_t chunkBytes = 0;
-  std::size_t bytesHandedOut = 0;
 };
 
 // Made once and kept to the end of the process: objects ended while statics
@@ -55,6 +56,21 @@ std::size_t ClassOf(std::size_t bytes) {
   return bytes == 0 ? 0 : (bytes - 1) / BlockPool::kAlignment;
 }
 
+// A new chunk of `blocks` blocks of class c, all on the free list (called
+// with the lock held).
+void AddChunk(Pool& pool, std::size_t c, std::size_t blocks) {
+  const std::size_t size = (c + 1) * BlockPool::kAlignment;
+  auto* chunk = static_cast<char*>(::operator new(size * blocks));
+  pool.chunks.push_back(chunk);
+  pool.held[c] += blocks;
+  for (std::size_t i = blocks; i-- > 0;) {
+    auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+    b->next = pool.free[c];
+    pool.free[c] = b;
+    GYREL_POISON(b, size);
+  }
+}
+
 }  // namespace
 
 void* BlockPool::Allocate(std::size_t bytes) {
@@ -65,20 +81,12 @@ void* BlockPool::Allocate(std::size_t bytes) {
   std::lock_guard<std::mutex> lock(pool.mutex);
   if (!pool.free[c]) {
     // A new chunk, cut into blocks that all go on the free list.
-    auto* chunk = static_cast<char*>(::operator new(size * kBlocksPerChunk));
-    pool.chunks.push_back(chunk);
-    pool.chunkBytes += size * kBlocksPerChunk;
-    for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
-      auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
-      b->next = pool.free[c];
-      pool.free[c] = b;
-      GYREL_POISON(b, size);
-    }
+    AddChunk(pool, c, kBlocksPerChunk);
   }
   FreeBlock* b = pool.free[c];
   GYREL_UNPOISON(b, size);
   pool.free[c] = b->next;
-  pool.bytesHandedOut += size;
+  ++pool.inUse[c];
   return b;
 }
 
@@ -94,8 +102,44 @@ void BlockPool::Release(void* block, std::size_t bytes) noexcept {
   auto* b = static_cast<FreeBlock*>(block);
   b->next = pool.free[c];
   pool.free[c] = b;
-  pool.bytesHandedOut -= (c + 1) * kAlignment;
+  --pool.inUse[c];
   GYREL_POISON(b, (c + 1) * kAlignment);
+}
+
+void BlockPool::KeepFree(double share) {
+  if (!(share > 0)) return;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  for (std::size_t c = 0; c < kClasses; ++c) {
+    const auto more = static_cast<std::size_t>(std::ceil(static_cast<double>(pool.inUse[c]) * share));
+    const std::size_t wanted = pool.inUse[c] + more;
+    if (pool.held[c] < wanted) AddChunk(pool, c, wanted - pool.held[c]);
+  }
+}
+
+void BlockPool::KeepFree(std::size_t bytes, std::size_t blocks) {
+  if (bytes > kLargestBlock || blocks == 0) return;
+  const std::size_t c = ClassOf(bytes);
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  const std::size_t free = pool.held[c] - pool.inUse[c];
+  if (free < blocks) AddChunk(pool, c, blocks - free);
+}
+
+std::size_t BlockPool::bytesHeld() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  std::size_t bytes = 0;
+  for (std::size_t c = 0; c < kClasses; ++c) bytes += pool.held[c] * (c + 1) * kAlignment;
+  return bytes;
+}
+
+std::size_t BlockPool::bytesInUse() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  std::size_t bytes = 0;
+  for (std::size_t c = 0; c < kClasses; ++c) bytes += pool.inUse[c] * (c + 1) * kAlignment;
+  return bytes;
 }
 
 std::size_t BlockPool::chunksTaken() {
@@ -107,7 +151,9 @@ std::size_t BlockPool::chunksTaken() {
 std::size_t BlockPool::bytesIdle() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  return pool.chunkBytes - pool.bytesHandedOut;
+  std::size_t bytes = 0;
+  for (std::size_t c = 0; c < kClasses; ++c) bytes += (pool.held[c] - pool.inUse[c]) * (c + 1) * kAlignment;
+  return bytes;
 }
 
 }  // namespace engine

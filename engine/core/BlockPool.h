@@ -32,6 +32,17 @@ class BlockPool {
   static void Release(void* block, std::size_t bytes) noexcept;
   /// Blocks taken from the heap for the pool so far, in chunks (for tests).
   static std::size_t chunksTaken();
+  /// Takes chunks from the heap now, at a time when that costs nothing in
+  /// play, so that every size of block has room for `share` (0.5: half as
+  /// many again) more blocks than are in use now.
+  static void KeepFree(double share);
+  /// Takes chunks from the heap now, if need be, so that `blocks` blocks of
+  /// `bytes` bytes are free.
+  static void KeepFree(std::size_t bytes, std::size_t blocks);
+  /// Bytes of blocks the pool holds, free or in use.
+  static std::size_t bytesHeld();
+  /// Bytes of blocks in use.
+  static std::size_t bytesInUse();
   /// Bytes the pool holds from the heap in blocks not handed out now: the
   /// heap's count of bytes in use, less these, is what is really in use.
   static std::size_t bytesIdle();

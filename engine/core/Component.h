@@ -75,6 +75,10 @@ class Component {
   /// The first reference marked required in VisitFields that is unset, named
   /// in the fault ("<type> needs its <field>"), or empty.
   std::string CheckRequired() const;
+  /// Called once when content has built the component, its fields set and
+  /// its references resolved: work that belongs to load rather than to the
+  /// first activation (which may come in play) goes here.
+  virtual void Loaded() {}
 
   // --- Life cycle -----------------------------------------------------------
   virtual void Awake() {}

@@ -210,6 +210,7 @@ void Scene::DeleteTree(Object& o, bool unlinkFromParent) {
 }
 
 void Scene::FlushDestroyed() {
+  if (_roomObjects || _roomComponents) MakeRoom();
   // Destruction steps may mark more objects; those go in this same flush.
   while (!_destroyQueue.empty()) {
     std::vector<Object*>& batch = _destroying;
@@ -237,6 +238,36 @@ void Scene::FlushDestroyed() {
       o->_transform._parent = nullptr;
       DeleteTree(*o, false);
     }
+  }
+}
+
+void Scene::KeepRoom(size_t objects, size_t components) {
+  // Asked for from inside a step (a tower assembled in a first-frame step),
+  // while the scene may be walking one of these lists: the room is made at
+  // the end of the frame, when none is in use.
+  _roomObjects = std::max(_roomObjects, objects);
+  _roomComponents = std::max(_roomComponents, components);
+}
+
+void Scene::MakeRoom() {
+  const size_t objects = _roomObjects;
+  const size_t components = _roomComponents;
+  _roomObjects = _roomComponents = 0;
+  auto grow = [](auto& list, size_t room) {
+    if (list.capacity() < room) list.reserve(room);
+  };
+  grow(_objects, _objects.size() + objects);
+  // Any of them may end in one frame, or wake in one.
+  grow(_destroyQueue, _objects.size() + objects);
+  grow(_destroying, _objects.size() + objects);
+  grow(_destroyingParents, _objects.size() + objects);
+  grow(_activeChanges, _objects.size() + objects);
+  grow(_copyMap, objects);
+  grow(_pendingStarts, _pendingStarts.size() + components);
+  grow(_starting, _pendingStarts.size() + components);
+  for (PhaseList* list : {&_fixed, &_update, &_late}) {
+    grow(list->items, list->items.size() + components);
+    grow(list->pendingAdd, components);
   }
 }
 

@@ -56,6 +56,12 @@ class Scene {
   Object* FindWithTag(std::string_view tag) const;
   /// Live objects (not templates), including those marked for destruction.
   size_t objectCount() const { return _objects.size(); }
+  /// Makes room in the scene's own lists for `objects` more live objects with
+  /// `components` more components than it holds now, so copies made later in
+  /// play (a tall tower's lower tiers, debris) take nothing from the heap for
+  /// them. The room is made at the end of the frame (FlushDestroyed); room
+  /// already there is kept; room is never given back.
+  void KeepRoom(size_t objects, size_t components);
 
   // --- Phases, called by the frame loop ---------------------------------------
   /// First-frame steps of components that have not had one, in Order.
@@ -108,6 +114,7 @@ class Scene {
   static void Remove(PhaseList& list, Component* c);
   void MarkDestroyed(Object& o);
   void DeleteTree(Object& o, bool unlinkFromParent);
+  void MakeRoom();
 
   Time _time;
   Random _random;
@@ -126,6 +133,8 @@ class Scene {
   PhaseList _fixed, _update, _late;
   std::unordered_map<std::type_index, void*> _services;
   bool _loading = false;
+  // Room asked for by KeepRoom, made at the end of the frame.
+  size_t _roomObjects = 0, _roomComponents = 0;
   std::vector<std::shared_ptr<void>> _keptAlive;
 
   friend class Object;

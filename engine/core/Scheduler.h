@@ -22,6 +22,8 @@ class Scheduler {
  public:
   using Callback = std::function<void()>;
 
+  Scheduler() { _calls.reserve(kCallsKept); }
+
   /// Calls `fn` once, `delay` scaled seconds from now.
   void Invoke(Component& host, std::string name, float delay, Callback fn);
   /// Calls `fn` after `delay`, then every `rate` scaled seconds.
@@ -43,6 +45,10 @@ class Scheduler {
   void Advance(float scaledDeltaTime);
 
  private:
+  // Room for this many pending calls is kept from the start: the game has a
+  // few in flight at a time, and scheduling one in play takes nothing from
+  // the heap then.
+  static constexpr size_t kCallsKept = 16;
   struct Call {
     Component* host;
     std::string name;

@@ -38,4 +38,10 @@ void PooledFree(void* p) {
 
 void UseBlockPoolForBullet() { btAlignedAllocSetCustom(PooledAlloc, PooledFree); }
 
+// Bullet's objects are 16-byte aligned: for each, Bullet asks for room for
+// the object, a pointer and the alignment's slack.
+void KeepBulletRoom(size_t bytes, size_t count) {
+  BlockPool::KeepFree(bytes + sizeof(void*) + 15 + kHeader, count);
+}
+
 }  // namespace engine::detail

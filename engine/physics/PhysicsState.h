@@ -23,6 +23,8 @@ namespace detail {
 /// starts (PhysicsWorld.cpp), before Bullet has made anything: a block from
 /// elsewhere must never reach the pool.
 void UseBlockPoolForBullet();
+/// Room in the block pool for `count` more Bullet objects of `bytes` bytes.
+void KeepBulletRoom(size_t bytes, size_t count);
 
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }

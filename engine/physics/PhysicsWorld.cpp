@@ -245,6 +245,42 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
   if (c.isActiveAndEnabled()) AddCollider(c);
 }
 
+// Room is kept over at most this many bands (metres of tower).
+constexpr size_t kMostBandsKept = size_t{1} << 20;
+
+void PhysicsWorld::KeepRoom(const Room& room) {
+  Impl& w = *_impl;
+  auto grow = [](auto& list, size_t size) {
+    if (list.capacity() < size) list.reserve(size);
+  };
+  grow(w.statics, w.statics.size() + room.statics);
+  grow(w.live, w.statics.size() + room.statics);
+  grow(w.fresh, w.fresh.size() + room.statics);
+  grow(w.refile, w.statics.size() + room.statics);
+  grow(w.bodies, w.bodies.size() + room.bodies);
+  grow(w.windows, w.bodies.size() + room.bodies);
+  // Bullet's own objects: a static collider gets its collision object and
+  // broad-phase node when it first comes near a body, a body its rigid body,
+  // shape and node when it joins.
+  size_t staticsToPlace = room.statics;
+  for (Collider* c : w.statics) {
+    if (!StateOf(*c).object) ++staticsToPlace;
+  }
+  KeepBulletRoom(sizeof(btCollisionObject), staticsToPlace);
+  KeepBulletRoom(sizeof(btDbvtNode), staticsToPlace + room.bodiesAtOnce);
+  KeepBulletRoom(sizeof(btRigidBody), room.bodiesAtOnce);
+  KeepBulletRoom(sizeof(btEmptyShape), room.bodiesAtOnce);
+  KeepBulletRoom(sizeof(btConvexHullShape), room.bodiesAtOnce);
+  // The height bands over the range, each with room for `perBand`.
+  if (room.perBand == 0 || !(room.yHigh >= room.yLow)) return;
+  const int low = static_cast<int>(std::floor(room.yLow / kBandHeight));
+  const int high = static_cast<int>(std::floor(room.yHigh / kBandHeight));
+  const size_t count = static_cast<size_t>(high - low) + 1;
+  if (count > kMostBandsKept) return;
+  w.bands.reserve(w.bands.size() + count + 1);
+  for (int b = low; b <= high; ++b) grow(w.bands[b], room.perBand);
+}
+
 void PhysicsWorld::AddBody(Rigidbody& rb) {
   Impl& w = *_impl;
   detail::BodyState& s = StateOf(rb);

@@ -52,6 +52,23 @@ class PhysicsWorld final : public PhysicsStepper {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   ~PhysicsWorld() override;
 
+  /// What the world will hold in play beyond what it holds now: more static
+  /// colliders and moving bodies (`bodiesAtOnce` of them in Bullet's world
+  /// at the same time), and, over a height range, at most `perBand` static
+  /// colliders in any one metre of height.
+  struct Room {
+    size_t statics = 0;
+    size_t bodies = 0;
+    size_t bodiesAtOnce = 0;
+    float yLow = 0;
+    float yHigh = 0;
+    size_t perBand = 0;
+  };
+  /// Makes room in the world's own lists for that much more, so bodies and
+  /// colliders that join in play take nothing from the heap for them. Room
+  /// already there is kept; room is never given back.
+  void KeepRoom(const Room& room);
+
   /// Gravity in m/s² (default (0, −9.81, 0)).
   Vector3 gravity() const;
   void SetGravity(const Vector3& g);

@@ -54,6 +54,24 @@ inline Collider* ColliderOf(const btBroadphaseProxy* p) {
   return ColliderOf(static_cast<const btCollisionObject*>(p->m_clientObject));
 }
 
+// Bullet's solver, with room kept from the start in the lists it fills each
+// step: the bodies in contact and the contact points with their friction.
+// Only the ball and what it touches meet in the solver (debris touches
+// nothing but the tower), a handful of points a step; beyond the room
+// kept, a list grows as before.
+class RoomySolver : public btSequentialImpulseConstraintSolver {
+ public:
+  static constexpr int kBodiesKept = 16;
+  static constexpr int kContactsKept = 64;
+  RoomySolver() {
+    m_tmpSolverBodyPool.reserve(kBodiesKept);
+    m_tmpSolverContactConstraintPool.reserve(kContactsKept);
+    m_tmpSolverContactFrictionConstraintPool.reserve(kContactsKept);
+    m_orderTmpConstraintPool.reserve(kContactsKept);
+    m_orderFrictionConstraintPool.reserve(kContactsKept);
+  }
+};
+
 inline bool Overlaps(float aLo, float aHi, float bLo, float bHi) {
   return aLo <= bHi && bLo <= aHi;
 }
@@ -129,7 +147,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  detail::RoomySolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Vector3 gravity{0, -9.81f, 0};
 

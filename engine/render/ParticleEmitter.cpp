@@ -120,10 +120,30 @@ std::string ParticleEmitter::CheckAuthored() const {
   return {};
 }
 
+// The gradient, shape and alignment are made from their authored forms at
+// load, and the particle list gets its room, so an emitter that first wakes
+// in play (the ball's speed effects) takes nothing from the heap then.
+void ParticleEmitter::Loaded() {
+  Prepare();
+  colorOverLifetime.keys.reserve(_authoredGradient.keys.size());
+  _particles.items.reserve(static_cast<size_t>(maxParticles > 0 ? maxParticles : 1));
+}
+
+void ParticleEmitter::Prepare() {
+  _prepared = true;
+  if (!_colorKeys.empty()) _authoredGradient = ColorGradient::Even(_colorKeys);
+  _authoredShape = shape;
+  _hasAuthoredShape = !_shapeName.empty() && ShapeFromName(_shapeName, _authoredShape);
+  _authoredAlign = align;
+  _hasAuthoredAlign = !_alignName.empty() && AlignFromName(_alignName, _authoredAlign);
+}
+
 void ParticleEmitter::Awake() {
-  if (!_colorKeys.empty()) colorOverLifetime = ColorGradient::Even(_colorKeys);
-  if (!_shapeName.empty()) ShapeFromName(_shapeName, shape);
-  if (!_alignName.empty()) AlignFromName(_alignName, align);
+  // An emitter made in code, not by content, is prepared when it wakes.
+  if (!_prepared) Prepare();
+  if (!_colorKeys.empty()) colorOverLifetime = _authoredGradient;
+  if (_hasAuthoredShape) shape = _authoredShape;
+  if (_hasAuthoredAlign) align = _authoredAlign;
   _particles.items.reserve(static_cast<size_t>(maxParticles > 0 ? maxParticles : 1));
 }
 

@@ -154,11 +154,21 @@ class ParticleEmitter : public ComponentT<ParticleEmitter, Renderer> {
   // --- Life cycle ---------------------------------------------------------------------
   void VisitFields(FieldVisitor& v) override;
   std::string CheckAuthored() const override;
+  void Loaded() override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
+  // The authored lists in their runtime forms, made once.
+  void Prepare();
+  bool _prepared = false;
+  ColorGradient _authoredGradient;
+  bool _hasAuthoredShape = false;
+  Shape _authoredShape{};
+  bool _hasAuthoredAlign = false;
+  Align _authoredAlign{};
+
   bool _playing = false;
   int _pendingBurst = 0;
   int _emitted = 0;

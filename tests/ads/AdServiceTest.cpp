@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PlaySupport.h"
+#include "engine/ui/Text.h"
 #include "gyrel/admob/AdmobService.h"
 #include "gyrel/signals/ClosedVideoSignal.h"
 #include "gyrel/signals/RewardBaseVideoCompletedSignal.h"
@@ -220,4 +221,42 @@ TEST(AdService, ThePlayerClosesAnInterstitialWithItsControlOnlyOnceFiveSecondsHa
   tap();
   EXPECT_EQ(screen.showing(), nullptr);
   EXPECT_FALSE(screen.card->activeSelf());
+}
+
+// The card's countdown says how long is left in whole seconds, counting up,
+// and what the close control does, for both kinds of full-screen ad.
+TEST(AdService, TheCardsCountdownTextsCountDownToTheCloseOrTheReward) {
+  struct Case {
+    const char* name;
+    bool video;
+    float atSeconds;
+    const char* countdown;
+    const char* close;
+  };
+  const Case cases[] = {
+      {"interstitial at 2 s", false, 2.0f, "You can close this in 3 s", "Close in 3"},
+      {"interstitial after 5 s", false, 5.5f, "", "Close"},
+      {"video at 1 s", true, 1.0f, "Reward in 14 s", "Close (no reward)"},
+      {"video after 15 s", true, 15.5f, "Reward earned!", "Close"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game(TowerGame(1));
+    game.Start();
+    Arrange(game, {Under::Wall});
+    game.Frames(30);
+    AdScreen& screen = game.Get<AdScreen>();
+    screen.viewer = AdScreen::Viewer::Player;
+    AdmobService& ads = *game.controller().admobService;
+    if (c.video) {
+      ads.ShowRewardBasedVideo();
+    } else {
+      ASSERT_TRUE(ads.ShowInterstitial());
+    }
+    game.Frame();
+    ASSERT_NE(screen.showing(), nullptr);
+    while (screen.shownSeconds() < c.atSeconds) game.Frame();
+    EXPECT_EQ(screen.countdownText->text(), c.countdown);
+    EXPECT_EQ(screen.closeLabel->text(), c.close);
+  }
 }

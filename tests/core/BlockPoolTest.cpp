@@ -61,6 +61,46 @@ TEST(BlockPool, ObjectsMadeAndEndedAgainTakeNoNewChunks) {
   EXPECT_EQ(BlockPool::chunksTaken(), chunks);
 }
 
+// Room kept ahead of time (at a tower's assembly) serves later requests
+// without a new chunk: a number of blocks of one size, or a share more of
+// every size in use.
+TEST(BlockPool, RoomKeptAheadServesLaterRequestsWithoutNewChunks) {
+  struct Case {
+    const char* name;
+    size_t bytes;
+    size_t inUse;
+    double share;      // KeepFree(share) when > 0
+    size_t keepBlocks;  // else KeepFree(bytes, keepBlocks)
+    size_t later;       // blocks then taken
+  };
+  // Sizes no other test here uses, so that each case starts from a known count.
+  const Case cases[] = {
+      {"blocks of one size", 1000, 0, 0, 150, 150},
+      {"a share more of a size in use", 984, 200, 0.5, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<void*> taken;
+    for (size_t i = 0; i < c.inUse; ++i) taken.push_back(BlockPool::Allocate(c.bytes));
+    if (c.share > 0) {
+      BlockPool::KeepFree(c.share);
+    } else {
+      BlockPool::KeepFree(c.bytes, c.keepBlocks);
+    }
+    const size_t chunks = BlockPool::chunksTaken();
+    const size_t held = BlockPool::bytesHeld();
+    for (size_t i = 0; i < c.later; ++i) taken.push_back(BlockPool::Allocate(c.bytes));
+    EXPECT_EQ(BlockPool::chunksTaken(), chunks);
+    // Asked again with the room already there, the pool takes nothing more.
+    if (c.share == 0) BlockPool::KeepFree(c.bytes, 0);
+    EXPECT_EQ(BlockPool::bytesHeld(), held);
+    // One more block than the room kept takes a chunk.
+    taken.push_back(BlockPool::Allocate(c.bytes));
+    EXPECT_GT(BlockPool::chunksTaken(), chunks);
+    for (void* p : taken) BlockPool::Release(p, c.bytes);
+  }
+}
+
 TEST(BlockPool, ListsInThePoolCopyIntoPlainVectors) {
   engine::PooledList<int> list{1, 2, 3};
   list.push_back(4);

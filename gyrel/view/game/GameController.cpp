@@ -9,6 +9,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/SaturatingMath.h"
 #include "engine/core/Scene.h"
@@ -30,6 +31,8 @@
 #include "gyrel/view/gyrel/component/Obstacle.h"
 #include "gyrel/view/game/ProgressStore.h"
 #include "gyrel/view/game/TimeSlow.h"
+#include "gyrel/view/game/TowerRoom.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "gyrel/view/ui/GyrelMaterialApplier.h"
 #include "gyrel/view/ui/UIController.h"
 
@@ -57,6 +60,15 @@ constexpr int kTiersMadePerFrame = 16;
 // kTiersMadeAhead of the ball.
 constexpr int kTiersTakenDownPerFrame = 32;
 constexpr float kTiersMadeAhead = 60.0f;
+// The room kept for a tower's colliders reaches this far (metres) above its
+// top tier and below its end: the rings stand above a tier.
+constexpr float kRoomAboveTower = 3.0f;
+// At most this share of a tower's debris lies about at once: debris ends
+// after a few seconds, and the ball breaks a few tiers in that time.
+constexpr double kDebrisAtOnce = 0.1;
+// Debris bodies come in bursts (a smash breaks a tier at once): Bullet's
+// bodies keep room for this share of them.
+constexpr double kDebrisBodiesAtOnce = 0.25;
 }  // namespace
 
 void GameController::Inject(engine::Injector& injector) {
@@ -287,6 +299,8 @@ void GameController::CreateLevel() {
     if (tracing) tiers.push_back({{"template", original.name()}, {"yaw", yaw}, {"y", y}});
   }
 
+  KeepRoomForTower();
+
   if (_plan.pending() && !_gyrelList.empty()) {
     _plan.madeAtAssembly = _gyrelList.front()->GetComponentInChildren<engine::Component>();
   }
@@ -306,6 +320,45 @@ void GameController::CreateLevel() {
                            {"tiers", tiers},
                            {"end", endCollider->transform().position().y}};
     });
+  }
+}
+
+void GameController::KeepRoomForTower() {
+  // Counted from the content: the tiers still to be made, with their rings,
+  // and the debris of every breakable piece, as if all were broken at once.
+  // A tier's static colliders lie within a metre or two of height; moving
+  // pieces and the end object join the band of another, so each band keeps
+  // room for twice the most one tier brings.
+  TowerRoom room;
+  size_t tierStatics = 0;
+  for (const engine::Object* made : _gyrelList) {
+    TowerRoom tier;
+    tier.AddCopyOf(*made);
+    tierStatics = std::max(tierStatics, tier.statics);
+    room.AddDebrisOf(*made);
+    // Its far pieces join the world when the ball comes near.
+    room.statics += tier.statics;
+  }
+  for (size_t i = _plan.next; i < _plan.tiers.size(); ++i) {
+    TowerRoom tier;
+    tier.AddCopyOf(*_plan.tiers[i].original);
+    tier.AddCopyOf(*gyrelCircleTemplate);
+    tier.AddCopyOf(*gyrelCircleTemplate);
+    tierStatics = std::max(tierStatics, tier.statics);
+    room += tier;
+  }
+  engine::Scene& s = scene();
+  s.KeepRoom(room.objects, room.components);
+  // The pool's blocks for the debris that lies about at once: the scene
+  // grows by that share of the debris, in every size of block it uses.
+  const double grows = static_cast<double>(room.objects) / static_cast<double>(std::max<size_t>(1, s.objectCount()));
+  engine::BlockPool::KeepFree(kDebrisAtOnce * grows);
+  if (auto* world = s.GetService<engine::PhysicsWorld>()) {
+    const float tiers = static_cast<float>(_gyrelList.size() + _plan.tiers.size() - _plan.next);
+    const float top = transform().position().y + kRoomAboveTower;
+    const float bottom = transform().position().y - _gyrelMargin * tiers - kRoomAboveTower;
+    const auto atOnce = static_cast<size_t>(std::ceil(kDebrisBodiesAtOnce * static_cast<double>(room.bodies)));
+    world->KeepRoom({room.statics, room.bodies, atOnce, bottom, top, 2 * tierStatics});
   }
 }
 

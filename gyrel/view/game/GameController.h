@@ -179,6 +179,7 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void AdvanceRetrySlots(float unscaled);
   void ShowAndResetInterstitial();
   void CopyFromProgress(const GyrelProgress& p);
+  void KeepRoomForTower();
   engine::Object& MakeTier(size_t index, const engine::Object& original);
   void PlaceTier(engine::Object& tier, float yaw);
   void MakeWaitingTier();

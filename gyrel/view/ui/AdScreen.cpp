@@ -1,6 +1,8 @@
 #include "gyrel/view/ui/AdScreen.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 
 #include "engine/app/Trace.h"
 #include "engine/core/Object.h"
@@ -18,6 +20,9 @@ using engine::Trace;
 using sdk::ads::AdFormat;
 
 namespace {
+// Room for the longest countdown line, "You can close this in N s".
+constexpr std::size_t kCountdownTextBytes = 48;
+
 const char* KindName(AdFormat f) {
   switch (f) {
     case AdFormat::Banner: return "banner";
@@ -69,6 +74,8 @@ void AdScreen::Awake() {
   scene().SetService<engine::SceneHold>(this);
   banner->SetActive(false);
   card->SetActive(false);
+  countdownText->ReserveText(kCountdownTextBytes);
+  closeLabel->ReserveText(kCountdownTextBytes);
 }
 
 void AdScreen::Start() {
@@ -186,13 +193,19 @@ void AdScreen::ShowCountdown() {
   if (countdownFill) countdownFill->SetFillAmount(until > 0 ? 1.0f - left / until : 1.0f);
   if (whole == _shownWholeSeconds) return;
   _shownWholeSeconds = whole;
-  // Texts change once a second, not every frame.
+  // Texts change once a second, not every frame; they are formatted on the
+  // stack into the labels' own storage, so a card's countdown takes nothing
+  // from the heap.
+  char line[kCountdownTextBytes];
   if (video) {
-    countdownText->SetText(whole > 0 ? "Reward in " + std::to_string(whole) + " s" : "Reward earned!");
-    closeLabel->SetText(whole > 0 ? "Close (no reward)" : "Close");
+    if (whole > 0) std::snprintf(line, sizeof line, "Reward in %d s", whole);
+    countdownText->AssignText(whole > 0 ? line : "Reward earned!");
+    closeLabel->AssignText(whole > 0 ? "Close (no reward)" : "Close");
   } else {
-    countdownText->SetText(whole > 0 ? "You can close this in " + std::to_string(whole) + " s" : "");
-    closeLabel->SetText(whole > 0 ? "Close in " + std::to_string(whole) : "Close");
+    if (whole > 0) std::snprintf(line, sizeof line, "You can close this in %d s", whole);
+    countdownText->AssignText(whole > 0 ? line : "");
+    if (whole > 0) std::snprintf(line, sizeof line, "Close in %d", whole);
+    closeLabel->AssignText(whole > 0 ? line : "Close");
   }
   closeButton->interactable = whole == 0 || video;
 }
