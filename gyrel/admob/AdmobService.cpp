@@ -1,5 +1,7 @@
 #include "gyrel/admob/AdmobService.h"
 
+#include <string_view>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/app/Application.h"
@@ -17,7 +19,8 @@ namespace gyrel {
 
 namespace {
 // Every SDK event is one line of the debug log and one trace event.
-void LogEvent(const char* handler, const std::string& text) {
+// The text is a view: most are literals, which a string would copy to the heap.
+void LogEvent(const char* handler, std::string_view text) {
   spdlog::info("{}", text);
   engine::Trace::Get().Emit("ad_event", [&] { return engine::Trace::Fields{{"handler", handler}}; });
 }
@@ -40,6 +43,8 @@ void AdmobService::Init() {
   _rewardedVideoId = config.videoID;
   _bannerId = config.bannerID;
   _testDevices = config.testDevices;
+  // Every load asks with the same request, made once here rather than copied per load.
+  _adRequest = sdk::ads::AdRequest{_testDevices};
   _network = root.scene().GetService<sdk::ads::IAdNetwork>();
   if (!_network) {
     _ownNetwork = std::make_unique<sdk::ads::AdNetwork>();
@@ -54,7 +59,7 @@ void AdmobService::Init() {
   RequestBanner();
 }
 
-sdk::ads::AdRequest AdmobService::CreateAdRequest() const { return sdk::ads::AdRequest{_testDevices}; }
+const sdk::ads::AdRequest& AdmobService::CreateAdRequest() const { return _adRequest; }
 
 void AdmobService::RequestInterstitial() {
   if (_interstitialAd) _interstitialAd->Destroy();

@@ -70,7 +70,7 @@ class AdmobService {
 
  private:
   void InitRewardBasedVideo();
-  sdk::ads::AdRequest CreateAdRequest() const;
+  const sdk::ads::AdRequest& CreateAdRequest() const;
 
   void HandleInterstitialLoaded();
   void HandleInterstitialFailedToLoad(const std::string& message);
@@ -94,6 +94,7 @@ class AdmobService {
   bool _bannerDestroyed = false;
   std::string _appId, _interstitialId, _rewardedVideoId, _bannerId;
   std::vector<std::string> _testDevices;
+  sdk::ads::AdRequest _adRequest;
   bool _isRewardedVideoCompleted = false;
 };
 
