@@ -299,7 +299,7 @@ void GameController::CreateLevel() {
     if (tracing) tiers.push_back({{"template", original.name()}, {"yaw", yaw}, {"y", y}});
   }
 
-  KeepRoomForTower();
+  KeepRoomForTower(templates);
 
   if (_plan.pending() && !_gyrelList.empty()) {
     _plan.madeAtAssembly = _gyrelList.front()->GetComponentInChildren<engine::Component>();
@@ -323,29 +323,34 @@ void GameController::CreateLevel() {
   }
 }
 
-void GameController::KeepRoomForTower() {
+void GameController::KeepRoomForTower(const std::vector<const engine::Object*>& templates) {
   // Counted from the content: the tiers still to be made, with their rings,
   // and the debris of every breakable piece, as if all were broken at once.
   // A tier's static colliders lie within a metre or two of height; moving
   // pieces and the end object join the band of another, so each band keeps
-  // room for twice the most one tier brings.
+  // room for twice the most one tier brings. A made tier is a copy of its
+  // template with two rings below its root, so it counts as they do.
+  const TemplateRoom& ring = RoomOf(*gyrelCircleTemplate);
   TowerRoom room;
   size_t tierStatics = 0;
-  for (const engine::Object* made : _gyrelList) {
-    TowerRoom tier;
-    tier.AddCopyOf(*made);
+  size_t waiting = _plan.next;  // the plan's tiers come in the order of their places
+  for (size_t i = 0; i < templates.size(); ++i) {
+    const TemplateRoom& t = RoomOf(*templates[i]);
+    TowerRoom tier = t.copy;
+    tier += ring.copy;
+    tier += ring.copy;
     tierStatics = std::max(tierStatics, tier.statics);
-    room.AddDebrisOf(*made);
-    // Its far pieces join the world when the ball comes near.
-    room.statics += tier.statics;
-  }
-  for (size_t i = _plan.next; i < _plan.tiers.size(); ++i) {
-    TowerRoom tier;
-    tier.AddCopyOf(*_plan.tiers[i].original);
-    tier.AddCopyOf(*gyrelCircleTemplate);
-    tier.AddCopyOf(*gyrelCircleTemplate);
-    tierStatics = std::max(tierStatics, tier.statics);
-    room += tier;
+    if (waiting < _plan.tiers.size() && _plan.tiers[waiting].index == i) {
+      ++waiting;
+      room += tier;
+    } else {
+      // In the scene already: its debris, and its far pieces, which join the
+      // world when the ball comes near.
+      room += t.debris;
+      room += ring.debris;
+      room += ring.debris;
+      room.statics += tier.statics;
+    }
   }
   engine::Scene& s = scene();
   s.KeepRoom(room.objects, room.components);
@@ -360,6 +365,15 @@ void GameController::KeepRoomForTower() {
     const auto atOnce = static_cast<size_t>(std::ceil(kDebrisBodiesAtOnce * static_cast<double>(room.bodies)));
     world->KeepRoom({room.statics, room.bodies, atOnce, bottom, top, 2 * tierStatics});
   }
+}
+
+const GameController::TemplateRoom& GameController::RoomOf(const engine::Object& original) {
+  auto [it, fresh] = _templateRooms.try_emplace(&original);
+  if (fresh) {
+    it->second.copy.AddCopyOf(original);
+    it->second.debris.AddDebrisOf(original);
+  }
+  return it->second;
 }
 
 engine::Object& GameController::MakeTier(size_t index, const engine::Object& original) {

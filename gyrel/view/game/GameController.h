@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,6 +15,7 @@
 #include "gyrel/view/PhaseOrder.h"
 #include "gyrel/view/PlayFocus.h"
 #include "gyrel/view/game/TowerPlan.h"
+#include "gyrel/view/game/TowerRoom.h"
 
 namespace engine {
 class Injector;
@@ -179,7 +181,13 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void AdvanceRetrySlots(float unscaled);
   void ShowAndResetInterstitial();
   void CopyFromProgress(const GyrelProgress& p);
-  void KeepRoomForTower();
+  void KeepRoomForTower(const std::vector<const engine::Object*>& templates);
+  /// What a copy of a template takes, and what its debris takes.
+  struct TemplateRoom {
+    TowerRoom copy;
+    TowerRoom debris;
+  };
+  const TemplateRoom& RoomOf(const engine::Object& original);
   engine::Object& MakeTier(size_t index, const engine::Object& original);
   void PlaceTier(engine::Object& tier, float yaw);
   void MakeWaitingTier();
@@ -193,6 +201,8 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   std::vector<Obstacle*> _obstacles;  // scratch for a tier made late
   // The lower tiers of a cleared tall tower still standing, lowest first.
   std::vector<engine::Object*> _oldTiers;
+  // Each template's room, counted once: a tall tower repeats a few dozen.
+  std::unordered_map<const engine::Object*, TemplateRoom> _templateRooms;
 };
 
 }  // namespace gyrel
