@@ -56,6 +56,13 @@ std::size_t ClassOf(std::size_t bytes) {
   return bytes == 0 ? 0 : (bytes - 1) / BlockPool::kAlignment;
 }
 
+// The bytes of so many blocks of each class.
+std::size_t BytesOf(const std::array<std::size_t, kClasses>& blocks) {
+  std::size_t bytes = 0;
+  for (std::size_t c = 0; c < kClasses; ++c) bytes += blocks[c] * (c + 1) * BlockPool::kAlignment;
+  return bytes;
+}
+
 // A new chunk of `blocks` blocks of class c, all on the free list (called
 // with the lock held).
 void AddChunk(Pool& pool, std::size_t c, std::size_t blocks) {
@@ -129,17 +136,13 @@ void BlockPool::KeepFree(std::size_t bytes, std::size_t blocks) {
 std::size_t BlockPool::bytesHeld() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  std::size_t bytes = 0;
-  for (std::size_t c = 0; c < kClasses; ++c) bytes += pool.held[c] * (c + 1) * kAlignment;
-  return bytes;
+  return BytesOf(pool.held);
 }
 
 std::size_t BlockPool::bytesInUse() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  std::size_t bytes = 0;
-  for (std::size_t c = 0; c < kClasses; ++c) bytes += pool.inUse[c] * (c + 1) * kAlignment;
-  return bytes;
+  return BytesOf(pool.inUse);
 }
 
 std::size_t BlockPool::chunksTaken() {
@@ -151,9 +154,8 @@ std::size_t BlockPool::chunksTaken() {
 std::size_t BlockPool::bytesIdle() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  std::size_t bytes = 0;
-  for (std::size_t c = 0; c < kClasses; ++c) bytes += (pool.held[c] - pool.inUse[c]) * (c + 1) * kAlignment;
-  return bytes;
+  // Both read under one lock, so the idle share is never more than is held.
+  return BytesOf(pool.held) - BytesOf(pool.inUse);
 }
 
 }  // namespace engine
