@@ -30,11 +30,17 @@ void main() {
 )";
 
 // The sprite's shape in its quad: 0 a soft round glow, 1 a round disc with a
-// soft rim, 2 a square, 3 a ring, 4 a ribbon soft across its width.
+// soft rim, 2 a square, 3 a ring, 4 a ribbon soft across its width. The
+// colour goes out premultiplied, so one blending serves both kinds: an
+// alpha-blended batch covers what lies behind by its alpha, an additive one
+// (uAdditive 1) leaves it whole and adds its light. A software renderer
+// builds a pipeline for each blending a program meets (tens of
+// milliseconds at start); this way there is one.
 constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform int uShape;
+uniform float uAdditive;
 out vec4 fragColor;
 void main() {
   vec2 q = vUv * 2.0 - 1.0;
@@ -52,7 +58,7 @@ void main() {
   }
   a *= vColor.a;
   if (a <= 0.004) discard;
-  fragColor = vec4(vColor.rgb, a);
+  fragColor = vec4(vColor.rgb * a, a * (1.0 - uAdditive));
 }
 )";
 
@@ -83,6 +89,7 @@ bool EffectsRenderer::Init(std::string* error, ProgramCache* programs) {
   if (!_program.Build(kVertex, kFragment, error, programs)) return false;
   _uViewProjection = _program.Uniform("uViewProjection");
   _uShape = _program.Uniform("uShape");
+  _uAdditive = _program.Uniform("uAdditive");
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vbo);
   glGenBuffers(1, &_ibo);
@@ -234,8 +241,9 @@ void EffectsRenderer::Draw(const CameraView& view, RenderStats& stats) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   for (const Batch& b : _batches) {
-    glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1f(_uAdditive, b.additive ? 1.0f : 0.0f);
     glUniform1i(_uShape, b.shape);
     glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)));
@@ -256,7 +264,6 @@ void EffectsRenderer::WarmUp(const CameraView& view) {
   Quad(view.target, 0.05f * right, 0.05f * up, Color{1, 1, 1, 0.5f});
   const int count = static_cast<int>(_indices.size());
   _batches.push_back({0, false, 0, count});
-  _batches.push_back({0, true, 0, count});
   RenderStats unused;
   Draw(view, unused);
   _vertices.clear();

@@ -3,9 +3,9 @@
 // moves them on in scaled game time (ParticleSimulation, TrailRenderer::
 // Advance), builds their sprites and ribbons as camera-facing (or flat)
 // quads, and draws them after the solid scene with depth testing but no
-// depth writes, alpha-blended batches first and additive ones after. The
-// sprites' round, ring and square shapes come from the fragment shader, so no
-// picture file is needed. Building is separate from drawing: Build needs no
+// depth writes, alpha-blended batches first and additive ones after, all
+// with one premultiplied blending. The sprites' round, ring and square
+// shapes come from the fragment shader, so no picture file is needed. Building is separate from drawing: Build needs no
 // GL context, which lets tests read what would be drawn.
 
 #include <cstdint>
@@ -61,7 +61,7 @@ class EffectsRenderer {
   void Build(const CameraView& view);
   /// Draws what Build made (needs the GL context of Init).
   void Draw(const CameraView& view, RenderStats& stats);
-  /// Draws one small sprite with each blending in `view`, so the driver
+  /// Draws one small sprite in `view`, so the driver
   /// prepares the pass before the first frame that shows effects; what
   /// Build made is forgotten.
   void WarmUp(const CameraView& view);
@@ -87,7 +87,7 @@ class EffectsRenderer {
   float _pendingSeconds = 0;
 
   GlProgram _program;
-  int _uViewProjection = -1, _uShape = -1;
+  int _uViewProjection = -1, _uShape = -1, _uAdditive = -1;
   unsigned _vao = 0, _vbo = 0, _ibo = 0;
   size_t _vboBytes = 0, _iboBytes = 0;
 };
