@@ -203,6 +203,8 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   std::vector<engine::Object*> _oldTiers;
   // Each template's room, counted once: a tall tower repeats a few dozen.
   std::unordered_map<const engine::Object*, TemplateRoom> _templateRooms;
+  // Each debris template's room, counted once for every piece that breaks into it.
+  TowerRoom::DebrisCounts _debrisRooms;
 };
 
 }  // namespace gyrel
