@@ -20,6 +20,7 @@
 #include "gyrel/remoteconfig/FirebaseRemoteConfigHandler.h"
 #include "gyrel/root/AdmobConfig.h"
 #include "gyrel/root/GameRoot.h"
+#include "gyrel/root/GyrelConfig.h"
 #include "gyrel/signals/ClosedVideoSignal.h"
 #include "gyrel/signals/RemoteConfigSuccessSignal.h"
 #include "gyrel/signals/RewardBaseVideoCompletedSignal.h"
@@ -163,8 +164,10 @@ void GameController::Start() {
 void GameController::Update() {
   const float unscaled = scene().time().unscaledDeltaTime();
   if (_ball) _focus.y = _ball->transform().position().y;
-  // 0. The tiers of a tall tower still waiting, nearest the ball first.
+  // 0. The tiers of a tall tower still waiting, nearest the ball first; out
+  // of play, the room of a tier template not yet met.
   ContinueTower();
+  if (_ball && !_ball->IsGamePlaying()) CountRoomAhead();
   // 1. Ad timers.
   adTimer -= unscaled;
   AdvanceRetrySlots(unscaled);
@@ -385,6 +388,31 @@ const GameController::TemplateRoom& GameController::RoomOf(const engine::Object&
     it->second.debris.AddDebrisOf(original, _debrisRooms);
   }
   return it->second;
+}
+
+void GameController::CountRoomAhead() {
+  // One template a frame, on the start screen and the panels between runs
+  // (counting takes from the heap, which play does not): the change into a
+  // level then finds its templates counted, where a tall tower's change frame
+  // had spent half its time counting those it had not met.
+  const GameRoot* root = GameRoot::Instance();
+  const GyrelConfig* config = root ? root->GyrelConfig : nullptr;
+  if (!config) return;
+  const GyrelConfig::TemplateList* lists[] = {&config->StartGroup, &config->Easy,    &config->Normal, &config->Hard,
+                                              &config->VeryHard,   &config->Insane, &config->Joker};
+  while (_countAhead.list < std::size(lists)) {
+    const GyrelConfig::TemplateList& list = *lists[_countAhead.list];
+    if (_countAhead.item >= list.size()) {
+      ++_countAhead.list;
+      _countAhead.item = 0;
+      continue;
+    }
+    const engine::Object* original = list[_countAhead.item++];
+    if (original && !_templateRooms.contains(original)) {
+      RoomOf(*original);
+      return;
+    }
+  }
 }
 
 engine::Object& GameController::MakeTier(size_t index, const engine::Object& original) {
