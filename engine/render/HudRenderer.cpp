@@ -38,30 +38,20 @@ void main() {
 )";
 
 // Output is premultiplied: the icon atlas is stored so, and text coverage
-// becomes alpha here. Both textures stay bound (the font on unit 0, the
-// icons on unit 1), so the whole HUD is one draw and a software renderer
-// builds one pipeline for it, not one for each texture it meets (tens of
-// milliseconds each at start). Each pixel reads only the texture its quad
-// names: a quad's triangles all name the same one, and a software
-// rasteriser pays for every read. The font's texture holds coverage in red
-// alone, which stands for all four channels. Neither texture has mipmaps,
-// so the reads name their level.
+// becomes alpha here. Each pixel reads one texture, the one its run of
+// quads is drawn with: a software rasteriser pays for every read, and one
+// taken in each branch would cost two. The font's texture holds coverage
+// in red alone, which stands for all four channels.
 constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in float vSampler;
-uniform sampler2D uFont;
-uniform sampler2D uIcons;
+uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
   vec4 tint = vec4(vColor.rgb * vColor.a, vColor.a);
-  vec4 texel;
-  if (vSampler < 0.5) {
-    texel = textureLod(uFont, vUv, 0.0).rrrr;
-  } else {
-    texel = textureLod(uIcons, vUv, 0.0);
-  }
-  fragColor = tint * texel;
+  vec4 texel = texture(uAtlas, vUv);
+  fragColor = tint * mix(texel.rrrr, texel, vSampler);
 }
 )";
 
@@ -111,8 +101,7 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
   if (!_program.Build(kVertex, kFragment, error, programs)) return false;
   _screenUniform = _program.Uniform("uScreen");
   glUseProgram(_program.id());
-  glUniform1i(_program.Uniform("uFont"), 0);
-  glUniform1i(_program.Uniform("uIcons"), 1);
+  glUniform1i(_program.Uniform("uAtlas"), 0);
   glUseProgram(0);
 
   _font = font();
@@ -128,8 +117,10 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
   }
   SetUpTexture();
-  // The icon atlas has its size and format from the start, so the first
-  // frame draws with the texture the driver prepared its pipeline for.
+  // The icon atlas has its size and format from the start, so the warm-up
+  // draws with the texture the frames draw with: a software GL builds a
+  // pipeline for each kind of texture it meets (tens of milliseconds), and
+  // one made for a texture without storage would serve no frame.
   glGenTextures(1, &_iconTexture);
   glBindTexture(GL_TEXTURE_2D, _iconTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, IconAtlas::kSize, IconAtlas::kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -447,15 +438,23 @@ void HudRenderer::Flush(int width, int height, RenderStats& stats) {
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(_program.id());
   glUniform2f(_screenUniform, static_cast<float>(width), static_cast<float>(height));
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, _iconTexture);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, _fontTexture);
   glBindVertexArray(_vao);
-  // Every quad in drawing order, each reading the texture it names.
+  // In drawing order, each run of triangles that read the same texture is
+  // one draw with that texture bound.
   const int vertexCount = static_cast<int>(_vertices.size() / kFloatsPerVertex);
-  glDrawArrays(GL_TRIANGLES, 0, vertexCount);
-  ++stats.drawCalls;
+  const auto samplerOf = [this](int vertex) {
+    return _vertices[static_cast<size_t>(vertex) * kFloatsPerVertex + kSamplerFloat];
+  };
+  for (int first = 0; first < vertexCount;) {
+    const float sampler = samplerOf(first);
+    int end = first + 3;
+    while (end < vertexCount && samplerOf(end) == sampler) end += 3;
+    glBindTexture(GL_TEXTURE_2D, sampler == static_cast<float>(kFont) ? _fontTexture : _iconTexture);
+    glDrawArrays(GL_TRIANGLES, first, end - first);
+    ++stats.drawCalls;
+    first = end;
+  }
   glBindVertexArray(0);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   stats.hudQuads = vertexCount / 6;

@@ -5,9 +5,9 @@
 // clockwise from the top) and Text (wrapped to the rectangle, centred, with a
 // soft shadow so it reads on light skies). Whatever lies inside a button is
 // drawn dimmed while the button is not interactable and darker while it is
-// held. All of it goes out in one vertex buffer and one draw call, with both
-// textures bound (the font's coverage and the icon atlas); each quad names
-// the one it reads. Sizes are authored in UI units (ScreenRect.h).
+// held. All of it goes out in one vertex buffer, in a draw call for each
+// run of quads that read one texture (the font's coverage or the icon
+// atlas). Sizes are authored in UI units (ScreenRect.h).
 //
 // Index: HudRenderer.cpp — shaders, Init, textures, quads and fills, text, Draw.
 

@@ -1,7 +1,7 @@
-// The HUD draws all its quads in one draw with both textures bound (the
-// font's coverage and the icon atlas), each quad reading the one it names:
-// plain rectangles keep their colour, text over them keeps the shape of its
-// letters, and a rectangle drawn after the text lies over it.
+// The HUD draws each run of quads that read one texture (the font's coverage
+// or the icon atlas) as one draw with that texture bound: plain rectangles
+// keep their colour, text over them keeps the shape of its letters, and a
+// rectangle drawn after the text lies over it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,7 +51,7 @@ class HudTextures : public gyrel::window_test::OffscreenStage {
 
 }  // namespace
 
-TEST_F(HudTextures, RectanglesTextAndARectangleOverItAreOneDrawThatKeepsTheirColoursShapesAndOrder) {
+TEST_F(HudTextures, RectanglesTextAndARectangleOverItAreThreeDrawsThatKeepTheirColoursAndShapes) {
   // A red panel, dark blue text on it (no rim: the rim is for light text),
   // then a green panel that covers the right half of the text.
   Rect(0, 0, 0.5f, 1, 0).AddComponent<engine::Image>().color = Color{1, 0, 0, 1};
@@ -64,7 +64,7 @@ TEST_F(HudTextures, RectanglesTextAndARectangleOverItAreOneDrawThatKeepsTheirCol
   renderer->Render(scene, list, &materials, kWidth, kHeight);
   ReadBack();
   const engine::RenderStats& s = renderer->stats();
-  EXPECT_EQ(s.drawCalls - s.sceneDrawCalls, 1) << "panel, text, panel: one draw, in their order";
+  EXPECT_EQ(s.drawCalls - s.sceneDrawCalls, 3) << "panel, text, panel: one draw for each run of one texture";
 
   EXPECT_TRUE(Reddish(PixelAt(0.02f, 0.05f))) << "the red panel outside the text";
   EXPECT_TRUE(Greenish(PixelAt(0.5f, 0.5f))) << "the green panel over the text";
