@@ -66,7 +66,10 @@ struct WindowRun::Impl {
     const bool picture = captureRequested || ScreenshotDue(frame);
     if (!renderer.PrepareIfChanged(scene, drawing->renderList, &drawing->materials, w, h, repaint || picture)) return;
     repaint = false;
-    if (settings.drawAtNextFrame && framesDrawn > 0 && !picture) {
+    // A drawable of a new size (turned, rescaled) was cleared: it is drawn
+    // at once, so no frame shows it empty.
+    const bool sameSize = w == renderer.submittedWidth() && h == renderer.submittedHeight();
+    if (settings.drawAtNextFrame && framesDrawn > 0 && sameSize && !picture) {
       prepared = true;
       return;
     }

@@ -6,7 +6,9 @@
 //          with the frame times of the same stretch
 //
 // usage: node web/profile.js BUILD_DIR first|play [--runs N] [--seconds S] [--adapt 0|1]
-//                            [--scale R] [--profile 0] [--json FILE]
+//                            [--scale R] [--profile 0] [--json FILE] [--raw FILE]
+// --raw writes the last run's whole profile (Chromium's .cpuprofile, which
+// its DevTools open).
 // --profile 0 only takes the times (the profiler's own cost slows the page).
 // --scale starts the page at drawing scale R, as a visit after one that
 // settled there does (with --adapt 1 it may still climb).
@@ -30,6 +32,7 @@ const adapt = opt('--adapt', '1');
 const jsonOut = opt('--json', null);
 const startScale = opt('--scale', null);
 const profiling = opt('--profile', '1') !== '0';
+const rawOut = opt('--raw', null);
 if (!['first', 'play'].includes(mode)) {
   console.error(`web/profile.js: unknown mode '${mode}' (first or play)`);
   process.exit(2);
@@ -159,6 +162,7 @@ async function profileOnce(browser, base) {
     const profile = profiling ? (await cdp.send('Profiler.stop')).profile : { nodes: [], samples: [], timeDeltas: [] };
     out.firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
     out.profile = breakdown(profile);
+    out.raw = profile;
   } else {
     await page.goto(base + `index.html?trace=1&nosw=1&autoplay=1&steady=1&seed=1&adapt=${adapt}`);
     await waitTrace(page, 'tower_assembled', 60000);
@@ -173,6 +177,7 @@ async function profileOnce(browser, base) {
     Object.assign(out, frameFigures(times));
     out.scale = await page.evaluate(() => devicePixelRatio);
     out.profile = breakdown(profile);
+    out.raw = profile;
     out.profile.msPerFrame = +(out.profile.ms / times.length).toFixed(2);
   }
   await context.close();
@@ -206,6 +211,8 @@ async function main() {
   for (const f of last.self.slice(0, 20)) console.log(`  ${String(f.ms).padStart(6)}  ${f.name}`);
   console.log('heaviest, with what they call (ms):');
   for (const f of last.total.slice(0, 40)) console.log(`  ${String(f.ms).padStart(6)}  ${f.name}`);
+  if (rawOut) fs.writeFileSync(rawOut, JSON.stringify(results[results.length - 1].raw));
+  for (const r of results) delete r.raw;
   if (jsonOut) fs.writeFileSync(jsonOut, JSON.stringify(results, null, 2) + '\n');
 }
 

@@ -353,6 +353,8 @@ void GlRenderer::WarmUp(int width, int height) {
 
 void GlRenderer::Submit(const RenderList&) {
   const int width = _lastWidth, height = _lastHeight;
+  _submittedWidth = width;
+  _submittedHeight = height;
   BindTarget(width, height);
   glClearColor(_sky.r, _sky.g, _sky.b, 1);
   glDepthMask(GL_TRUE);

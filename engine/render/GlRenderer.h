@@ -71,6 +71,9 @@ class GlRenderer {
   /// The drawable size the prepared frame was laid out for.
   int preparedWidth() const { return _lastWidth; }
   int preparedHeight() const { return _lastHeight; }
+  /// The drawable size of the frame submitted last (0 before the first).
+  int submittedWidth() const { return _submittedWidth; }
+  int submittedHeight() const { return _submittedHeight; }
   /// Sends the GL commands issued so far on to the GPU and has it start on
   /// them, without waiting for them.
   void Flush();
@@ -168,6 +171,7 @@ class GlRenderer {
   // What the prepared frame and the frame drawn last show.
   FrameKey _preparedKey, _drawnKey;
   bool _hasDrawn = false;
+  int _submittedWidth = 0, _submittedHeight = 0;
   // The fence of the last Flush (a GLsync).
   void* _fence = nullptr;
   long _framesKept = 0;
