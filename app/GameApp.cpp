@@ -174,6 +174,7 @@ std::optional<int> PrepareSession(Run& run, const char* program) {
     std::cerr << "gyrel: cannot write the trace file " << error << "\n";
     return 2;
   }
+  trace.RecordOnly(o.traceEvents);
   trace.SetStopQuery(StopRequested);
   SessionConfig& config = run.config;
   config.contentDir = contentDir;

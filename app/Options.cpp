@@ -92,9 +92,20 @@ ParseResult ParseOptions(int argc, char** argv) {
                  "Read settings from FILE over data/settings.json and $XDG_CONFIG_HOME/gyrel/settings.json")
       ->type_name("FILE")
       ->check(Check(CheckFileToRead, ""));
-  cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE")
-      ->type_name("FILE")
-      ->check(Check(CheckFileToWrite, ""));
+  auto* traceOpt =
+      cli.add_option("--trace", o.tracePath, "Write one JSON object per line for each game event to FILE")
+          ->type_name("FILE")
+          ->check(Check(CheckFileToWrite, ""));
+  const auto eventName = [](const std::string& v) {
+    const bool good = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+    return good ? std::string() : QuotedValue(v) + " is not an event name (small letters and _, as in next_level)";
+  };
+  cli.add_option("--trace-events", o.traceEvents,
+                 "With --trace: record only these events (comma-separated), so the other events cost nothing")
+      ->type_name("NAMES")
+      ->delimiter(',')
+      ->needs(traceOpt)
+      ->check(Check(eventName, ""));
   cli.add_option("--record-input", o.recordInputPath,
                  "Write the run's pointer and key events to FILE as an input script that replays it")
       ->type_name("FILE")

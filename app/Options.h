@@ -25,6 +25,8 @@ struct Options {
   /// A settings file read over the shipped one and the player's own.
   std::string settingsPath;
   std::string tracePath;
+  /// With a trace: only these events are recorded (empty: every event).
+  std::vector<std::string> traceEvents;
   /// Where --record-input writes the run's input as a script.
   std::string recordInputPath;
   /// Timed pointer and key events to feed (headless).

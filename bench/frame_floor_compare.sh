@@ -229,6 +229,12 @@ content_of() {
     echo "$before_content"
   fi
 }
+# The trace of a tall run keeps only the two events it is read for, so the
+# change frame is measured as a player meets it, not with the whole tower
+# written to the trace (a build without --trace-events writes every event).
+only_events_of() {
+  if "$(program_of "$1")" --help 2>/dev/null | grep -q -- '--trace-events'; then echo "--trace-events next_level,quit"; fi
+}
 floor_cmd=("$tools/floor" --frames 0 --fps 60 --size 540x960 --quiet)
 run_kind() {
   local kind="$1" run="$2" game="${1%%-*}" save c content
@@ -244,7 +250,7 @@ run_kind() {
     *-pause) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --seed 1 --save-dir "$save" \
       --input "$work/pause.input" "${content[@]}" ;;
     *-tall) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" \
-      --trace "$work/$kind.$run.trace" "${content[@]}"
+      --trace "$work/$kind.$run.trace" $(only_events_of "$game") "${content[@]}"
       change_frames "$kind" "$run" ;;
     *) measure "$kind" "$run" 1 "$idle" warm "$(program_of "$game")" --autoplay --seed 1 --save-dir "$save" "${content[@]}" ;;
   esac

@@ -37,7 +37,7 @@ bool Trace::Open(const std::string& path, std::string* error) {
   return true;
 }
 
-void Trace::Record(std::string_view event, const Fields* fields) {
+void Trace::Record(std::string_view event, Fields* fields) {
   nlohmann::json line = nlohmann::json::object();
   line["event"] = event;
   if (_time) {
@@ -46,7 +46,8 @@ void Trace::Record(std::string_view event, const Fields* fields) {
     line["real"] = std::round(_time->realtimeSinceStartup() * 10000.0) / 10000.0;
   }
   if (fields) {
-    for (auto it = fields->begin(); it != fields->end(); ++it) line[it.key()] = it.value();
+    // Moved, not copied: a tall tower's assembly carries a list of thousands of tiers.
+    for (auto it = fields->begin(); it != fields->end(); ++it) line[it.key()] = std::move(it.value());
   }
   if (_fd >= 0 && _writeError.empty()) {
     _buffer += line.dump();
@@ -89,6 +90,7 @@ void Trace::Close() {
   _sink = nullptr;
   _stopped = nullptr;
   _time = nullptr;
+  _only.clear();
 }
 
 void Trace::CloseFile() {

@@ -5,10 +5,12 @@
 // the run then ends with an error instead of leaving a cut trace behind it
 // unannounced.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,17 +38,23 @@ class Trace {
   void SetClock(const Time* time) { _time = time; }
   /// Whether anything listens; callers skip building fields when not.
   bool enabled() const { return _fd >= 0 || static_cast<bool>(_sink); }
+  /// Records only the events named here from now on (empty: every event).
+  void RecordOnly(std::vector<std::string> events) { _only = std::move(events); }
+  /// Whether `event` would be recorded now; callers skip building its fields when not.
+  bool Wants(std::string_view event) const {
+    return enabled() && (_only.empty() || std::find(_only.begin(), _only.end(), event) != _only.end());
+  }
   /// Records one event without fields; nothing is built while no one listens.
   void Emit(std::string_view event) {
-    if (enabled()) Record(event, nullptr);
+    if (Wants(event)) Record(event, nullptr);
   }
   /// Records one event with the fields `fields()` returns. The fields are made only while
   /// something listens, so an untraced event costs a check and nothing more.
   template <class MakeFields>
     requires std::is_invocable_r_v<Fields, MakeFields&>
   void Emit(std::string_view event, MakeFields&& fields) {
-    if (enabled()) {
-      const Fields made = fields();
+    if (Wants(event)) {
+      Fields made = fields();
       Record(event, &made);
     }
   }
@@ -62,8 +70,9 @@ class Trace {
   const std::string& writeError() const { return _writeError; }
 
  private:
-  // Stamps the event with the clock, adds its fields (if any) and writes the line and hands it on.
-  void Record(std::string_view event, const Fields* fields);
+  // Stamps the event with the clock, moves its fields (if any) into the line, and writes the line
+  // and hands it on.
+  void Record(std::string_view event, Fields* fields);
   // Writes what is gathered and closes the file, if one is open.
   void CloseFile();
 
@@ -73,6 +82,7 @@ class Trace {
   std::string _writeError;
   std::function<void(const nlohmann::json&)> _sink;
   std::function<bool()> _stopped;
+  std::vector<std::string> _only;
   const Time* _time = nullptr;
 };
 

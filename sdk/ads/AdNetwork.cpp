@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/BlockPool.h"
+
 namespace sdk::ads {
 
 namespace {
@@ -17,13 +19,12 @@ class AdNetwork::Ad : public IFullScreenAdViewer {
  public:
   enum class State { Idle, Loading, Loaded, Failed, Showing, Destroyed };
 
-  Ad(AdNetwork& network, AdFormat format, std::string unitId)
-      : network(network), format(format), unitId(std::move(unitId)) {
+  Ad(AdNetwork& network, AdFormat format, const std::string& unitId)
+      : network(network), format(format), unitId(&network.UnitId(unitId)) {
     network.Register(this);
   }
   ~Ad() override {
-    *alive = false;
-    // A showing ad leaves the screen with its object.
+    // A showing ad leaves the screen with its object; its queued events go with it.
     if (state == State::Showing && network.presenter()) network.presenter()->Withdraw(*this);
     network.Unregister(this);
   }
@@ -51,10 +52,10 @@ class AdNetwork::Ad : public IFullScreenAdViewer {
         state = State::Loaded;
         const float expiry = network.settings().expirySeconds;
         expiresAt = expiry > 0 ? now + expiry : 0;
-        network.Post(alive, [this] { adEvents().OnAdLoaded.Raise(); });
+        network.Post(*this, [this] { adEvents().OnAdLoaded.Raise(); });
       } else {
         state = State::Failed;
-        network.Post(alive, [this, m = failMessage] { adEvents().OnAdFailedToLoad.Raise(m); });
+        network.Post(*this, [this, m = failMessage] { adEvents().OnAdFailedToLoad.Raise(m); });
       }
       LoadedChanged();
     } else if (state == State::Loaded && expiresAt > 0 && now >= expiresAt) {
@@ -66,8 +67,8 @@ class AdNetwork::Ad : public IFullScreenAdViewer {
   void ShowFullScreen(float closableAfter, float rewardAfter) {
     if (state != State::Loaded) return;
     state = State::Showing;
-    network.Post(alive, [this] { adEvents().OnAdOpening.Raise(); });
-    FullScreenAd ad{format, unitId, closableAfter, rewardAfter};
+    network.Post(*this, [this] { adEvents().OnAdOpening.Raise(); });
+    FullScreenAd ad{format, *unitId, closableAfter, rewardAfter};
     if (IAdPresenter* p = network.presenter()) {
       p->PresentFullScreen(ad, *this);
     } else {
@@ -77,8 +78,7 @@ class AdNetwork::Ad : public IFullScreenAdViewer {
 
   void MarkDestroyed() {
     if (state == State::Showing && network.presenter()) network.presenter()->Withdraw(*this);
-    state = State::Destroyed;
-    *alive = false;
+    state = State::Destroyed;  // its queued events are dropped from now on
     LoadedChanged();
   }
 
@@ -88,25 +88,26 @@ class AdNetwork::Ad : public IFullScreenAdViewer {
   void Closed() override {
     if (state != State::Showing) return;
     state = State::Idle;  // a shown ad is used up
-    network.Post(alive, [this] { adEvents().OnAdClosed.Raise(); });
+    network.Post(*this, [this] { adEvents().OnAdClosed.Raise(); });
   }
 
   AdNetwork& network;
   const AdFormat format;
-  std::string unitId;
+  /// The network's copy of the unit id (kept there once for every ad of that unit).
+  const std::string* unitId;
   State state = State::Idle;
   double loadDoneAt = 0;
   double expiresAt = 0;
   bool willFill = false;
   std::string failMessage;
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 namespace {
 
 class BannerView final : public IBannerView {
  public:
-  BannerView(AdNetwork& n, std::string unitId) : _ad(*this, n, std::move(unitId)) {}
+  GYREL_POOLED_NEW
+  BannerView(AdNetwork& n, const std::string& unitId) : _ad(*this, n, unitId) {}
   ~BannerView() override {
     if (_shown && _ad.state != AdNetwork::Ad::State::Destroyed) Present(false);
   }
@@ -131,8 +132,8 @@ class BannerView final : public IBannerView {
 
  private:
   struct Inner final : AdNetwork::Ad {
-    Inner(BannerView& view, AdNetwork& n, std::string unitId)
-        : Ad(n, AdFormat::Banner, std::move(unitId)), view(view) {}
+    Inner(BannerView& view, AdNetwork& n, const std::string& unitId)
+        : Ad(n, AdFormat::Banner, unitId), view(view) {}
     AdEvents& adEvents() override { return view._events; }
     void LoadedChanged() override {
       if (view._shown && state != State::Destroyed) view.Present(true);
@@ -140,7 +141,7 @@ class BannerView final : public IBannerView {
     BannerView& view;
   };
   void Present(bool shown) {
-    if (IAdPresenter* p = _ad.network.presenter()) p->SetBanner(shown, _ad.Loaded(), _ad.unitId);
+    if (IAdPresenter* p = _ad.network.presenter()) p->SetBanner(shown, _ad.Loaded(), *_ad.unitId);
   }
   AdEvents _events;
   bool _shown = false;
@@ -149,7 +150,10 @@ class BannerView final : public IBannerView {
 
 class InterstitialAd final : public IInterstitialAd {
  public:
-  InterstitialAd(AdNetwork& n, std::string unitId) : _ad(*this, n, std::move(unitId)) {}
+  // An interstitial is used once and a new one made for the next: its block
+  // comes back from the pool, so one made in play takes nothing from the heap.
+  GYREL_POOLED_NEW
+  InterstitialAd(AdNetwork& n, const std::string& unitId) : _ad(*this, n, unitId) {}
   void LoadAd(const AdRequest& r) override { _ad.BeginLoad(r); }
   bool IsLoaded() const override { return _ad.Loaded(); }
   void Show() override {
@@ -160,8 +164,8 @@ class InterstitialAd final : public IInterstitialAd {
 
  private:
   struct Inner final : AdNetwork::Ad {
-    Inner(InterstitialAd& owner, AdNetwork& n, std::string unitId)
-        : Ad(n, AdFormat::Interstitial, std::move(unitId)), owner(owner) {}
+    Inner(InterstitialAd& owner, AdNetwork& n, const std::string& unitId)
+        : Ad(n, AdFormat::Interstitial, unitId), owner(owner) {}
     AdEvents& adEvents() override { return owner._events; }
     InterstitialAd& owner;
   };
@@ -173,7 +177,7 @@ class RewardedVideoAd final : public IRewardedVideoAd {
  public:
   explicit RewardedVideoAd(AdNetwork& n) : _ad(*this, n) {}
   void LoadAd(const AdRequest& r, const std::string& unitId) override {
-    _ad.unitId = unitId;
+    _ad.unitId = &_ad.network.UnitId(unitId);
     _ad.BeginLoad(r);
   }
   bool IsLoaded() const override { return _ad.Loaded(); }
@@ -185,10 +189,10 @@ class RewardedVideoAd final : public IRewardedVideoAd {
     Inner(RewardedVideoAd& owner, AdNetwork& n) : Ad(n, AdFormat::RewardedVideo, ""), owner(owner) {}
     AdEvents& adEvents() override { return owner._events; }
     void Started() override {
-      if (state == State::Showing) network.Post(alive, [this] { owner._events.OnAdStarted.Raise(); });
+      if (state == State::Showing) network.Post(*this, [this] { owner._events.OnAdStarted.Raise(); });
     }
     void Rewarded() override {
-      if (state == State::Showing) network.Post(alive, [this] { owner._events.OnAdRewarded.Raise(); });
+      if (state == State::Showing) network.Post(*this, [this] { owner._events.OnAdRewarded.Raise(); });
     }
     RewardedVideoAd& owner;
   };
@@ -230,10 +234,20 @@ IRewardedVideoAd& AdNetwork::RewardedVideo() {
 
 void AdNetwork::Register(Ad* ad) { _ads.push_back(ad); }
 
-void AdNetwork::Unregister(Ad* ad) { _ads.erase(std::remove(_ads.begin(), _ads.end(), ad), _ads.end()); }
+void AdNetwork::Unregister(Ad* ad) {
+  _ads.erase(std::remove(_ads.begin(), _ads.end(), ad), _ads.end());
+  for (Pending& e : _events) {
+    if (e.ad == ad) e.ad = nullptr;
+  }
+}
 
-void AdNetwork::Post(const std::shared_ptr<bool>& alive, std::function<void()> raise) {
-  _events.push_back({alive, std::move(raise)});
+void AdNetwork::Post(Ad& ad, std::function<void()> raise) { _events.push_back({&ad, std::move(raise)}); }
+
+const std::string& AdNetwork::UnitId(const std::string& unitId) {
+  for (const std::string& known : _unitIds) {
+    if (known == unitId) return known;
+  }
+  return _unitIds.emplace_back(unitId);
 }
 
 bool AdNetwork::DecideFill(AdFormat format, std::string& message) {
@@ -292,12 +306,14 @@ void AdNetwork::Advance(float seconds) {
   _now += seconds;
   for (size_t k = 0; k < _ads.size(); ++k) _ads[k]->Tick(_now);
   // Events raised now may queue more (a close that starts a load); those wait for the next frame.
+  // The queue keeps its room from frame to frame.
   const size_t n = _events.size();
-  for (size_t k = 0; k < n && !_events.empty(); ++k) {
-    Pending e = std::move(_events.front());
-    _events.pop_front();
-    if (*e.alive) e.raise();
+  for (size_t k = 0; k < n; ++k) {
+    Pending e = std::move(_events[k]);
+    _events[k].ad = nullptr;
+    if (e.ad && e.ad->state != Ad::State::Destroyed) e.raise();
   }
+  _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 }  // namespace sdk::ads

@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "sdk/ads/IAdNetwork.h"
 #include "sdk/ads/IAdPresenter.h"
@@ -80,8 +81,10 @@ class AdNetwork final : public IAdNetwork {
 
   // --- For the ad objects ---------------------------------------------------------
   class Ad;
-  /// Queues an event of `ad`; it is dropped if the ad is gone when its turn comes.
-  void Post(const std::shared_ptr<bool>& alive, std::function<void()> raise);
+  /// Queues an event of `ad`; it is dropped if the ad is destroyed or gone when its turn comes.
+  void Post(Ad& ad, std::function<void()> raise);
+  /// The network's one copy of a unit id, kept for the network's life.
+  const std::string& UnitId(const std::string& unitId);
   /// Starts a load of `ad`: its outcome is decided now and arrives after the latency.
   void StartLoad(Ad& ad, const AdRequest& request);
   void Register(Ad* ad);
@@ -105,10 +108,11 @@ class AdNetwork final : public IAdNetwork {
   AdRequest _lastRequest[3];
   std::vector<Ad*> _ads;
   struct Pending {
-    std::shared_ptr<bool> alive;
+    Ad* ad;  // null once the ad is gone
     std::function<void()> raise;
   };
-  std::deque<Pending> _events;
+  std::vector<Pending> _events;
+  std::deque<std::string> _unitIds;
   std::unique_ptr<IRewardedVideoAd> _rewardedVideo;
 };
 

@@ -28,18 +28,27 @@ class AdEvent {
  public:
   using Listener = std::function<void(Args...)>;
   AdEvent& operator+=(Listener l) {
-    _listeners.push_back(std::move(l));
+    // The first listener is kept in place: an ad made in play, heard by the
+    // one service that asked for it, takes nothing from the heap for it.
+    if (_count == 0) {
+      _first = std::move(l);
+    } else {
+      _more.push_back(std::move(l));
+    }
+    ++_count;
     return *this;
   }
   void Raise(Args... args) const {
     // A listener may add listeners; those hear the next raise.
-    const size_t n = _listeners.size();
-    for (size_t i = 0; i < n; ++i) _listeners[i](args...);
+    const size_t n = _count;
+    for (size_t i = 0; i < n; ++i) (i == 0 ? _first : _more[i - 1])(args...);
   }
-  size_t listenerCount() const { return _listeners.size(); }
+  size_t listenerCount() const { return _count; }
 
  private:
-  std::vector<Listener> _listeners;
+  Listener _first;
+  std::vector<Listener> _more;
+  size_t _count = 0;
 };
 
 /// The events of a banner or an interstitial.

@@ -111,4 +111,22 @@ TEST(AdNetwork, ALoadedAdExpiresAndADestroyedOneIsNeverHeardFrom) {
   n.Advance(2.0f);
   EXPECT_EQ(goneHeard.loaded, 0);
   EXPECT_FALSE(gone->IsLoaded());
+
+  // Shown without a screen, an ad opens and closes at once; those events wait
+  // in the queue. One destroyed, and one whose object is gone, before the next
+  // Advance are not heard; a live one is heard by each of its listeners.
+  std::unique_ptr<IInterstitialAd> shown[3];
+  std::vector<std::string> closes;
+  for (int i = 0; i < 3; ++i) {
+    shown[i] = n.CreateInterstitial("unit");
+    shown[i]->events().OnAdClosed += [&closes, i] { closes.push_back("first hears " + std::to_string(i)); };
+    shown[i]->events().OnAdClosed += [&closes, i] { closes.push_back("second hears " + std::to_string(i)); };
+    shown[i]->LoadAd({});
+  }
+  n.Advance(1.0f);
+  for (auto& ad : shown) ad->Show();
+  shown[0]->Destroy();
+  shown[1].reset();
+  n.Advance(0);
+  EXPECT_EQ(closes, (std::vector<std::string>{"first hears 2", "second hears 2"}));
 }

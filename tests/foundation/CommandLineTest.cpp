@@ -61,6 +61,18 @@ TEST(CommandLine, HeadlessRunWritesTheTraceAndTheSameSeedGivesTheSameTower) {
   EXPECT_NE(towersA[0]["tiers"], towersC[0]["tiers"]);
   EXPECT_EQ(ReadTrace(a, "quit")[0]["frames"], 600);
   EXPECT_TRUE(std::ifstream(dir.path() + "/save1/gyrelProgress.fern").good());
+
+  // --trace-events keeps only the events named, each as the whole trace has it.
+  const std::string only = dir.path() + "/only.jsonl";
+  const Outcome r = Gyrel("--headless --frames 600 --seed 1 --trace " + only +
+                          " --trace-events tower_assembled,quit --save-dir " + dir.path() + "/save-only");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::ifstream in(only);
+  std::vector<std::string> events;
+  for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line)["event"]);
+  EXPECT_EQ(events, (std::vector<std::string>{"tower_assembled", "quit"}));
+  EXPECT_EQ(ReadTrace(only, "tower_assembled")[0], towersA[0]);
+  EXPECT_EQ(ReadTrace(only, "quit")[0], ReadTrace(a, "quit")[0]);
 }
 
 TEST(CommandLine, BrokenContentIsRefusedWithOneLineAndExitCodeTwo) {
@@ -191,6 +203,9 @@ TEST(CommandLine, BadOptionsGetOneLineNamingOptionAndValueAndExitTwoAndHelpLists
       {"--trace /proc/version", "--trace: \"/proc/version\" is a kernel file, not one the game may write"},
       {"--trace {tmp}", "--trace: \"{tmp}\" is a folder, not a file"},
       {"--trace {tmp}/no/such/t.jsonl", "--trace: \"{tmp}/no/such/t.jsonl\" is in a folder that does not exist"},
+      {"--trace-events next_level", "--trace-events requires --trace"},
+      {"--trace {tmp}/t.jsonl --trace-events next_level,Quit", "--trace-events: \"Quit\" is not an event name"},
+      {"--trace {tmp}/t.jsonl --trace-events ''", "--trace-events: \"\" is not an event name"},
       {"--audio-out ''", "--audio-out: \"\" is not a file name"},
       {"--audio-out /proc/version", "--audio-out: \"/proc/version\" is a kernel file"},
       {"--screenshot 5", "--screenshot: \"5\" is not FRAME:PATH"},

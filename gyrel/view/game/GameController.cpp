@@ -20,6 +20,7 @@
 #include "gyrel/remoteconfig/FirebaseRemoteConfigHandler.h"
 #include "gyrel/root/AdmobConfig.h"
 #include "gyrel/root/GameRoot.h"
+#include "gyrel/root/GyrelConfig.h"
 #include "gyrel/signals/ClosedVideoSignal.h"
 #include "gyrel/signals/RemoteConfigSuccessSignal.h"
 #include "gyrel/signals/RewardBaseVideoCompletedSignal.h"
@@ -163,8 +164,10 @@ void GameController::Start() {
 void GameController::Update() {
   const float unscaled = scene().time().unscaledDeltaTime();
   if (_ball) _focus.y = _ball->transform().position().y;
-  // 0. The tiers of a tall tower still waiting, nearest the ball first.
+  // 0. The tiers of a tall tower still waiting, nearest the ball first; out
+  // of play, the room of a tier template not yet met.
   ContinueTower();
+  if (_ball && !_ball->IsGamePlaying()) CountRoomAhead();
   // 1. Ad timers.
   adTimer -= unscaled;
   AdvanceRetrySlots(unscaled);
@@ -270,7 +273,7 @@ void GameController::CreateLevel() {
 
   engine::Scene& s = scene();
   engine::Random& random = s.random();
-  const bool tracing = Trace::Get().enabled();
+  const bool tracing = Trace::Get().Wants("tower_assembled");
   nlohmann::json tiers = tracing ? nlohmann::json::array() : nlohmann::json();
   _gyrelList.reserve(templates.size());
   _plan.rootTurn = transform().localRotation();
@@ -296,7 +299,13 @@ void GameController::CreateLevel() {
       _plan.tiers.push_back({&original, static_cast<uint32_t>(i), yaw, first, known->second});
       y = transform().TransformPoint({0, -static_cast<float>(i) * _gyrelMargin, 0}).y;
     }
-    if (tracing) tiers.push_back({{"template", original.name()}, {"yaw", yaw}, {"y", y}});
+    if (tracing) {
+      // Filled in place: a list built of nested initialiser lists is copied twice over.
+      nlohmann::json& tier = tiers.emplace_back(nlohmann::json::object());
+      tier["template"] = original.name();
+      tier["yaw"] = yaw;
+      tier["y"] = y;
+    }
   }
 
   KeepRoomForTower(templates);
@@ -362,9 +371,11 @@ void GameController::KeepRoomForTower(const std::vector<const engine::Object*>& 
   const double grows = static_cast<double>(room.objects) / static_cast<double>(std::max<size_t>(1, s.objectCount()));
   engine::BlockPool::KeepFree(kDebrisAtOnce * grows);
   if (auto* world = s.GetService<engine::PhysicsWorld>()) {
-    const float tiers = static_cast<float>(_gyrelList.size() + _plan.tiers.size() - _plan.next);
+    // Height bands over the tiers made from the top down; a tall tower's
+    // waiting tiers get theirs as they come, like their other lists.
+    const size_t tiersDown = _plan.pending() ? _plan.tiers[_plan.next].index : templates.size();
     const float top = transform().position().y + kRoomAboveTower;
-    const float bottom = transform().position().y - _gyrelMargin * tiers - kRoomAboveTower;
+    const float bottom = transform().position().y - _gyrelMargin * static_cast<float>(tiersDown) - kRoomAboveTower;
     const auto atOnce = static_cast<size_t>(std::ceil(kDebrisBodiesAtOnce * static_cast<double>(room.bodies)));
     world->KeepRoom({room.statics, room.bodies, atOnce, bottom, top, 2 * tierStatics});
   }
@@ -373,10 +384,35 @@ void GameController::KeepRoomForTower(const std::vector<const engine::Object*>& 
 const GameController::TemplateRoom& GameController::RoomOf(const engine::Object& original) {
   auto [it, fresh] = _templateRooms.try_emplace(&original);
   if (fresh) {
-    it->second.copy.AddCopyOf(original);
-    it->second.debris.AddDebrisOf(original);
+    it->second.copy.AddCopyOf(original, _debrisRooms);
+    it->second.debris.AddDebrisOf(original, _debrisRooms);
   }
   return it->second;
+}
+
+void GameController::CountRoomAhead() {
+  // One template a frame, on the start screen and the panels between runs
+  // (counting takes from the heap, which play does not): the change into a
+  // level then finds its templates counted, where a tall tower's change frame
+  // had spent half its time counting those it had not met.
+  const GameRoot* root = GameRoot::Instance();
+  const GyrelConfig* config = root ? root->GyrelConfig : nullptr;
+  if (!config) return;
+  const GyrelConfig::TemplateList* lists[] = {&config->StartGroup, &config->Easy,    &config->Normal, &config->Hard,
+                                              &config->VeryHard,   &config->Insane, &config->Joker};
+  while (_countAhead.list < std::size(lists)) {
+    const GyrelConfig::TemplateList& list = *lists[_countAhead.list];
+    if (_countAhead.item >= list.size()) {
+      ++_countAhead.list;
+      _countAhead.item = 0;
+      continue;
+    }
+    const engine::Object* original = list[_countAhead.item++];
+    if (original && !_templateRooms.contains(original)) {
+      RoomOf(*original);
+      return;
+    }
+  }
 }
 
 engine::Object& GameController::MakeTier(size_t index, const engine::Object& original) {

@@ -188,6 +188,7 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
     TowerRoom debris;
   };
   const TemplateRoom& RoomOf(const engine::Object& original);
+  void CountRoomAhead();
   engine::Object& MakeTier(size_t index, const engine::Object& original);
   void PlaceTier(engine::Object& tier, float yaw);
   void MakeWaitingTier();
@@ -203,6 +204,13 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   std::vector<engine::Object*> _oldTiers;
   // Each template's room, counted once: a tall tower repeats a few dozen.
   std::unordered_map<const engine::Object*, TemplateRoom> _templateRooms;
+  // Each debris template's room, counted once for every piece that breaks into it.
+  TowerRoom::DebrisCounts _debrisRooms;
+  // Where counting ahead stands in the content's template lists.
+  struct {
+    size_t list = 0;
+    size_t item = 0;
+  } _countAhead;
 };
 
 }  // namespace gyrel

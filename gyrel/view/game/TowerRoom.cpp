@@ -12,7 +12,7 @@ namespace {
 // Counts a tree, or only the debris of the breakable pieces in it when
 // `itself` is false. Below a body, colliders are the body's shape, not
 // static ones.
-void Count(const engine::Object& o, bool itself, bool belowBody, TowerRoom& room) {
+void Count(const engine::Object& o, bool itself, bool belowBody, TowerRoom& room, TowerRoom::DebrisCounts& counted) {
   const bool body = o.GetComponent<engine::Rigidbody>() != nullptr;
   if (itself) {
     ++room.objects;
@@ -22,11 +22,18 @@ void Count(const engine::Object& o, bool itself, bool belowBody, TowerRoom& room
   for (const auto& c : o.components()) {
     if (itself && !belowBody && !body && dynamic_cast<const engine::Collider*>(c.get())) ++room.statics;
     if (const auto* piece = dynamic_cast<const GyrelBase*>(c.get()); piece && piece->fracturedVersion) {
-      Count(*piece->fracturedVersion, true, false, room);
+      const engine::Object& debris = *piece->fracturedVersion;
+      auto it = counted.find(&debris);
+      if (it == counted.end()) {
+        TowerRoom once;
+        Count(debris, true, false, once, counted);
+        it = counted.emplace(&debris, once).first;
+      }
+      room += it->second;
     }
   }
   for (const engine::Transform* child : o.transform().children()) {
-    Count(child->object(), itself, belowBody || body, room);
+    Count(child->object(), itself, belowBody || body, room, counted);
   }
 }
 
@@ -40,8 +47,12 @@ TowerRoom& TowerRoom::operator+=(const TowerRoom& more) {
   return *this;
 }
 
-void TowerRoom::AddCopyOf(const engine::Object& original) { Count(original, true, false, *this); }
+void TowerRoom::AddCopyOf(const engine::Object& original, DebrisCounts& counted) {
+  Count(original, true, false, *this, counted);
+}
 
-void TowerRoom::AddDebrisOf(const engine::Object& original) { Count(original, false, false, *this); }
+void TowerRoom::AddDebrisOf(const engine::Object& original, DebrisCounts& counted) {
+  Count(original, false, false, *this, counted);
+}
 
 }  // namespace gyrel

@@ -6,6 +6,7 @@
 // debris, take nothing from the heap in play.
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -21,14 +22,18 @@ struct TowerRoom {
   size_t statics = 0;
   size_t bodies = 0;
 
+  /// The room of each debris template already counted: many pieces of a
+  /// level break into the same debris, which is then walked once.
+  using DebrisCounts = std::unordered_map<const engine::Object*, TowerRoom>;
+
   TowerRoom& operator+=(const TowerRoom& more);
 
   /// Adds one copy of `original` and everything below it; a breakable piece
   /// brings its debris too.
-  void AddCopyOf(const engine::Object& original);
+  void AddCopyOf(const engine::Object& original, DebrisCounts& counted);
   /// Adds only the debris of the breakable pieces in `made` and below it (a
   /// tier already in the scene).
-  void AddDebrisOf(const engine::Object& made);
+  void AddDebrisOf(const engine::Object& made, DebrisCounts& counted);
 };
 
 }  // namespace gyrel
