@@ -23,6 +23,11 @@ const path = require('path');
 const { launch, phonePage: openPhonePage, frameTimes, frameFigures } = require('../tests/web/phone');
 
 const argv = process.argv.slice(2);
+if (argv.includes('--help') || argv.includes('-h')) {
+  const text = fs.readFileSync(__filename, 'utf8').split('\n');
+  console.log(text.slice(0, text.findIndex((l) => l.startsWith("'use strict'"))).map((l) => l.replace(/^\/\/ ?/, '')).join('\n'));
+  process.exit(0);
+}
 const buildDir = path.resolve(argv[0] || 'build-web');
 const mode = argv[1] || 'play';
 const opt = (name, dflt) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : dflt; };
