@@ -51,7 +51,7 @@ int Autoplay::RateSpot(const Vector3& from) const {
   return 1;  // a plain wall: a bounce
 }
 
-int Autoplay::Rate(float yaw) const {
+int Autoplay::Rate(float yaw, int floor) const {
   // Turning the tower by `yaw` brings under the ball what now lies at the
   // ball's place turned back by `yaw` about the axis.
   const Vector3 ball = _ball->transform().position();
@@ -63,6 +63,9 @@ int Autoplay::Rate(float yaw) const {
     Vector3 at = back * (centre + offset);
     at.y = ball.y - 0.14f;
     worst = std::min(worst, RateSpot(at));
+    // The turn is rated by its worst spot: once that is no better than
+    // `floor`, the other spots cannot make it better.
+    if (worst <= floor) break;
   }
   return worst;
 }
@@ -72,7 +75,9 @@ float Autoplay::ChooseTurn() const {
   float bestYaw = 0;
   for (float d = kTurnStep; d <= 180; d += kTurnStep) {
     for (float yaw : {d, -d}) {
-      const int r = Rate(yaw);
+      // Only a turn better than the best so far counts: its rating is
+      // worked out only as far as that shows.
+      const int r = Rate(yaw, best);
       // A nearer turn wins a tie; a deadly spot is never chosen.
       if (r > best) {
         best = r;

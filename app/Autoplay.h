@@ -36,7 +36,8 @@ class Autoplay {
 
  private:
   /// How good it is to have the tower turned by `yaw` degrees more (higher is better; < 0 deadly).
-  int Rate(float yaw) const;
+  /// A rating at or below `floor` may stop short: it is then some value no higher than `floor`.
+  int Rate(float yaw, int floor = -100) const;
   int RateSpot(const engine::Vector3& from) const;
   bool TapIfShown(engine::Input& input, const char* path, int delayFrames);
   float ChooseTurn() const;

@@ -223,6 +223,9 @@ std::optional<int> StartSession(Run& run) {
     WindowRunSettings settings;
     settings.headless = o.headless;
     settings.steadyFrameTime = o.steadyFrameTime;
+#ifdef __EMSCRIPTEN__
+    settings.drawAtNextFrame = true;
+#endif
     settings.screenshots = o.screenshots;
     settings.captureFolder = run.folder.path;
     const std::string cache = engine::CacheFolderPath(run.places, "gyrel");

@@ -47,6 +47,8 @@ struct WindowRun::Impl {
   // Whether this frame was drawn (a still screen is shown again unchanged).
   bool drew = false;
   long framesDrawn = 0;
+  // A frame prepared but not yet handed to GL (drawAtNextFrame).
+  bool prepared = false;
 
   // Frame step 8: draw, then read back what is due, before the swap.
   void Render() {
@@ -61,11 +63,17 @@ struct WindowRun::Impl {
     // A frame that looks as the one on screen is not drawn again, unless a
     // picture of it is due (a window's back buffer holds nothing after a
     // swap) or the window lost what it showed.
-    const bool redraw = repaint || captureRequested || ScreenshotDue(frame);
-    drew = renderer.RenderIfChanged(scene, drawing->renderList, &drawing->materials, w, h, redraw);
-    if (!drew) return;
+    const bool picture = captureRequested || ScreenshotDue(frame);
+    if (!renderer.PrepareIfChanged(scene, drawing->renderList, &drawing->materials, w, h, repaint || picture)) return;
     repaint = false;
-    ++framesDrawn;
+    // A drawable of a new size (turned, rescaled) was cleared: it is drawn
+    // at once, so no frame shows it empty.
+    const bool sameSize = w == renderer.submittedWidth() && h == renderer.submittedHeight();
+    if (settings.drawAtNextFrame && framesDrawn > 0 && sameSize && !picture) {
+      prepared = true;
+      return;
+    }
+    Submit();
     for (size_t i = 0; i < settings.screenshots.size(); ++i) {
       if (settings.screenshots[i].first == frame && !written[i]) {
         written[i] = true;
@@ -76,6 +84,27 @@ struct WindowRun::Impl {
       captureRequested = false;
       Write(CapturePath(frame));
     }
+  }
+
+  void Submit() {
+    renderer.Submit(drawing->renderList);
+    drew = true;
+    ++framesDrawn;
+  }
+
+  // The frame prepared at the end of the last one goes to the GPU, unless
+  // the drawable changed size since (this frame then draws itself anew).
+  void SubmitPrepared() {
+    if (!prepared) return;
+    prepared = false;
+    int w = 0, h = 0;
+    window->DrawableSize(w, h);
+    if (w != renderer.preparedWidth() || h != renderer.preparedHeight()) {
+      repaint = true;
+      return;
+    }
+    Submit();
+    renderer.Flush();
   }
 
   bool ScreenshotDue(long frame) const {
@@ -206,6 +235,8 @@ void WindowRun::ShowSplash() {
 bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   Impl& m = *_impl;
   GameSession& session = *m.session;
+  m.drew = false;
+  m.SubmitPrepared();
   // 1. Window events: pointer, keys and pads, the window going to the
   //    background and back, close.
   m.window->Poll(m.events);
@@ -222,7 +253,6 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   }
   m.lastFrame = now;
 
-  m.drew = false;
   session.RunFrame([&](engine::Input& input) {
     // The UI lays itself out on the drawable the pointer moves on.
     int w = 0, h = 0;

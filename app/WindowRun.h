@@ -41,6 +41,12 @@ struct WindowRunSettings {
   int height = 960;
   /// Where linked shader programs are kept between runs; empty: nowhere.
   std::string programFolder;
+  /// Each frame's drawing is handed to GL at the start of the next frame,
+  /// before its game step, so the GPU draws it while the CPU runs that step
+  /// (the page's frames: the browser waits for the GPU before it shows the
+  /// canvas). The screen shows a frame one frame later; the first frame and
+  /// the frames pictures are taken of are drawn at once.
+  bool drawAtNextFrame = false;
 };
 
 /// What a drawn scene needs besides the window: the shared materials, the

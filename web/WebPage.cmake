@@ -12,6 +12,10 @@ target_link_options(gyrel PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sFETCH=1 -lidbfs.js
+  # The GL calls skip the glue's own error bookkeeping (WebGL keeps its own),
+  # and the context starts without every WebGL extension switched on (each
+  # asked for in turn while the page starts): WebGL 2 has all the renderer uses.
+  -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
   "SHELL:--preload-file ${GYREL_ROOT}/data@/data"

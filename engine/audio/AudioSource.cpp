@@ -107,8 +107,12 @@ float AudioSource::BaseGain(int slot) const {
 }
 
 void AudioSource::SetVoiceGain(Voice& voice, float gain) {
-  voice.gain = gain;
-  alSourcef(voice.id, AL_GAIN, gain);
+  // The bus sets every voice's gain each frame; most keep theirs, and each
+  // call costs a crossing into the browser's audio code on the web.
+  if (gain != voice.gain) {
+    voice.gain = gain;
+    alSourcef(voice.id, AL_GAIN, gain);
+  }
   // A device mixes whenever it likes: a glide may start from any gain given
   // since the last frame.
   if (_system->output() == AudioSystem::Output::kDevice) {

@@ -106,6 +106,7 @@ GlRenderer::~GlRenderer() {
   if (_fbo) glDeleteFramebuffers(1, &_fbo);
   if (_colorBuffer) glDeleteRenderbuffers(1, &_colorBuffer);
   if (_depthBuffer) glDeleteRenderbuffers(1, &_depthBuffer);
+  if (_fence) glDeleteSync(static_cast<GLsync>(_fence));
 }
 
 bool GlRenderer::Init(std::string* error, const std::function<FontAtlas()>& font) {
@@ -252,13 +253,27 @@ FrameKey GlRenderer::KeyOfPrepared() const {
 
 bool GlRenderer::RenderIfChanged(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
                                  int width, int height, bool redraw) {
+  if (!PrepareIfChanged(scene, list, materials, width, height, redraw)) return false;
+  Submit(list);
+  return true;
+}
+
+bool GlRenderer::PrepareIfChanged(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
+                                  int width, int height, bool redraw) {
   Prepare(scene, list, materials, width, height);
   if (!redraw && _hasDrawn && _preparedKey == _drawnKey) {
     ++_framesKept;
     return false;
   }
-  Submit(list);
   return true;
+}
+
+void GlRenderer::Flush() {
+  // A fence makes the GL start on what it was given (a plain flush may only
+  // pass the commands on, to be drawn when someone waits for the picture).
+  if (_fence) glDeleteSync(static_cast<GLsync>(_fence));
+  _fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
 }
 
 void GlRenderer::OrderSolidRunsNearFirst() {
@@ -338,6 +353,8 @@ void GlRenderer::WarmUp(int width, int height) {
 
 void GlRenderer::Submit(const RenderList&) {
   const int width = _lastWidth, height = _lastHeight;
+  _submittedWidth = width;
+  _submittedHeight = height;
   BindTarget(width, height);
   glClearColor(_sky.r, _sky.g, _sky.b, 1);
   glDepthMask(GL_TRUE);
@@ -398,6 +415,8 @@ void GlRenderer::PointInstances(const GpuMesh& mesh, size_t first) {
     }
     mesh.instancesOn = true;
   }
+  if (mesh.instancesAt == first) return;
+  mesh.instancesAt = first;
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   const auto at = [first](size_t offset) {
     return reinterpret_cast<const void*>(first * sizeof(Instance) + offset);

@@ -64,6 +64,19 @@ class GlRenderer {
   /// again and the window goes on showing it. True when drawn.
   bool RenderIfChanged(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
                        int width, int height, bool redraw);
+  /// The first half of RenderIfChanged: prepares the frame and tells
+  /// whether it must be drawn (Submit), as RenderIfChanged would have drawn it.
+  bool PrepareIfChanged(const Scene& scene, const RenderList& list, const MaterialLibrary* materials,
+                        int width, int height, bool redraw);
+  /// The drawable size the prepared frame was laid out for.
+  int preparedWidth() const { return _lastWidth; }
+  int preparedHeight() const { return _lastHeight; }
+  /// The drawable size of the frame submitted last (0 before the first).
+  int submittedWidth() const { return _submittedWidth; }
+  int submittedHeight() const { return _submittedHeight; }
+  /// Sends the GL commands issued so far on to the GPU and has it start on
+  /// them, without waiting for them.
+  void Flush();
   /// The frame's work on the CPU: the camera, what is in sight, the draw
   /// order, the effects' particles and ribbons, the HUD's layout, and the
   /// frame's key. Issues no drawing (a mesh seen for the first time is
@@ -158,6 +171,9 @@ class GlRenderer {
   // What the prepared frame and the frame drawn last show.
   FrameKey _preparedKey, _drawnKey;
   bool _hasDrawn = false;
+  int _submittedWidth = 0, _submittedHeight = 0;
+  // The fence of the last Flush (a GLsync).
+  void* _fence = nullptr;
   long _framesKept = 0;
 };
 

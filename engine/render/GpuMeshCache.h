@@ -3,6 +3,7 @@
 // shared MeshData, made the first time a renderer draws it and dropped once
 // no renderer holds that mesh any more.
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -18,6 +19,10 @@ struct GpuMesh {
   /// (that, and their step per instance, stays with the VAO; only where
   /// they point changes from draw to draw).
   mutable bool instancesOn = false;
+  /// The first instance the VAO's per-instance attributes point at (they
+  /// stay with the VAO: a mesh drawn from the same place as last frame
+  /// needs no new pointers); SIZE_MAX before the first draw.
+  mutable size_t instancesAt = SIZE_MAX;
   Vector3 centre{0};
   float radius = 0;
 };

@@ -59,6 +59,15 @@ float Arc(P p, P c, float r, float thickness, float fromDeg, float toDeg) {
 
 // --- Painting into one cell --------------------------------------------------------
 
+// std::lround of a value that is never negative (a channel times 255), as
+// the atlas is painted while the page starts: the library's call per channel
+// and pixel was a tenth of the painting there. A float's whole part is exact
+// and so is what is left of it, so the result is lround's, halves up.
+uint8_t RoundChannel(float v) {
+  const int whole = static_cast<int>(v);
+  return static_cast<uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
 class Painter {
  public:
   Painter(std::vector<uint8_t>& pixels, const Icon& cell) : _pixels(pixels), _cell(cell) {}
@@ -82,7 +91,7 @@ class Painter {
       // surround then blends towards nothing rather than towards white.
       const float a = c.a * cover;
       const auto over = [&](float src, uint8_t dst) {
-        return static_cast<uint8_t>(std::lround(std::clamp(src * a + dst / 255.0f * (1 - a), 0.0f, 1.0f) * 255));
+        return RoundChannel(std::clamp(src * a + dst / 255.0f * (1 - a), 0.0f, 1.0f) * 255);
       };
       px[0] = over(c.r, px[0]);
       px[1] = over(c.g, px[1]);
@@ -95,7 +104,7 @@ class Painter {
   void Cut(const Shape& shape) {
     Each([&](P p, uint8_t* px) {
       const float keep = 1 - Cover(shape(p));
-      for (int i = 0; i < 4; ++i) px[i] = static_cast<uint8_t>(std::lround(px[i] * keep));
+      for (int i = 0; i < 4; ++i) px[i] = RoundChannel(px[i] * keep);
     });
   }
   void Clear() {

@@ -288,6 +288,16 @@ TEST(IconAtlas, PicturesHaveTheirShapes) {
   }
 }
 
+// The pictures' pixels, pinned by a hash: painting them another way (a
+// faster one, say) must leave every pixel as it was, a ball's too.
+TEST(IconAtlas, PicturesKeepTheirPixels) {
+  IconAtlas atlas;
+  atlas.AddBall("ball_a", Color{0.9f, 0.3f, 0.2f, 1}, Color{0.2f, 0.4f, 0.9f, 1}, Color{1, 1, 1, 1});
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const uint8_t byte : atlas.pixels()) hash = (hash ^ byte) * 1099511628211ull;
+  EXPECT_EQ(hash, 0xac891e0f7bd37f69ull) << std::hex << hash;
+}
+
 TEST(IconAtlas, ABallAddedAfterTheReleasePaintsEveryPictureAgainInItsCell) {
   const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
   IconAtlas kept;

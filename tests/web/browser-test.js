@@ -9,14 +9,13 @@
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
-const { chromium } = require('playwright-core');
+const { launch, phonePage, frameTimes, frameFigures } = require('./phone');
 
 const argv = process.argv.slice(2);
 const buildDir = path.resolve(argv[0] || 'build-web');
 const opt = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : null; };
 const shotsDir = opt('--shots');
 const figuresFile = opt('--figures');
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 let failures = 0;
 function check(ok, what, detail) {
@@ -69,16 +68,6 @@ function serve(dir) {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function phonePage(browser) {
-  const context = await browser.newContext(PHONE);
-  const page = await context.newPage();
-  page.on('pageerror', (e) => console.log(`[page error] ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') console.log(`[page] ${m.text()}`); });
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  return { context, page, cdp };
 }
 
 // The game's trace so far, one object a line.
@@ -190,27 +179,6 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
-// Frame times over `ms` of the page's animation frames.
-async function frameTimes(page, ms) {
-  return page.evaluate((dur) => new Promise((resolve) => {
-    const times = [];
-    let last = null;
-    const start = performance.now();
-    const step = (t) => {
-      if (last !== null) times.push(t - last);
-      last = t;
-      if (t - start < dur) requestAnimationFrame(step); else resolve(times);
-    };
-    requestAnimationFrame(step);
-  }), ms);
-}
-
-// Frames per second, the longest frame and the frames over 50 ms of a run of frame times.
-function frameFigures(times) {
-  return { fps: Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0)),
-    longestFrameMs: Math.round(Math.max(...times)), framesOver50ms: times.filter((t) => t > 50).length };
-}
-
 async function pageMemory(page, cdp) {
   const metrics = (await cdp.send('Performance.getMetrics')).metrics;
   const heap = metrics.find((m) => m.name === 'JSHeapUsedSize');
@@ -226,13 +194,7 @@ async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
   const server = await serve(buildDir);
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    // The driver's own default lets sound start untouched; a phone does not.
-    ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
-    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run'],
-  });
+  const browser = await launch();
   const figures = {};
   try {
     // --- First frame, touch, sound, pause and settings, the hidden tab ---

@@ -1,0 +1,53 @@
+// What the browser test and the profiler (web/profile.js) share: Debian's
+// Chromium started headless, a page in it that passes for a phone (390 x 844
+// CSS px at a pixel ratio of 3, touch, the CPU slowed 4 times), and the
+// page's frame times.
+'use strict';
+const { chromium } = require('playwright-core');
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+function launch() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+    // The driver's own default lets sound start untouched; a phone does not.
+    ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run'],
+  });
+}
+
+// A new phone-like page; `init` runs in it before the page's own scripts.
+async function phonePage(browser, init) {
+  const context = await browser.newContext(PHONE);
+  if (init) await context.addInitScript(init.script, init.arg);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log(`[page error] ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') console.log(`[page] ${m.text()}`); });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  return { context, page, cdp };
+}
+
+// Frame times over `ms` of the page's animation frames.
+async function frameTimes(page, ms) {
+  return page.evaluate((dur) => new Promise((resolve) => {
+    const times = [];
+    let last = null;
+    const start = performance.now();
+    const step = (t) => {
+      if (last !== null) times.push(t - last);
+      last = t;
+      if (t - start < dur) requestAnimationFrame(step); else resolve(times);
+    };
+    requestAnimationFrame(step);
+  }), ms);
+}
+
+// Frames per second, the longest frame and the frames over 50 ms of a run of frame times.
+function frameFigures(times) {
+  return { fps: Math.round((1000 * times.length) / times.reduce((s, t) => s + t, 0)),
+    longestFrameMs: Math.round(Math.max(...times)), framesOver50ms: times.filter((t) => t > 50).length };
+}
+
+module.exports = { PHONE, launch, phonePage, frameTimes, frameFigures };
