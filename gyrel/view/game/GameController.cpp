@@ -277,12 +277,18 @@ void GameController::CreateLevel() {
   nlohmann::json tiers = tracing ? nlohmann::json::array() : nlohmann::json();
   _gyrelList.reserve(templates.size());
   _plan.rootTurn = transform().localRotation();
+  // A tower taller than tiersMadeAtOnce makes at assembly only the tiers the
+  // ball reaches first (those within kTiersMadeAhead, and one more); the rest
+  // follow a few a frame, and at once as the ball nears them.
+  const size_t inReach = _gyrelMargin > 0 ? static_cast<size_t>(std::ceil(kTiersMadeAhead / _gyrelMargin)) + 1
+                                          : tiersMadeAtOnce;
+  const size_t madeFirst = templates.size() <= tiersMadeAtOnce ? templates.size() : std::min(tiersMadeAtOnce, inReach);
   for (size_t i = 0; i < templates.size(); ++i) {
     const engine::Object& original = *templates[i];
     const auto known = _plan.drawsOf.find(&original);
     float yaw = 0;
     float y = 0;
-    if (i < tiersMadeAtOnce || known == _plan.drawsOf.end()) {
+    if (i < madeFirst || known == _plan.drawsOf.end()) {
       // Made now: the top of the tower, and the first copy of a template,
       // which shows how many random draws making one takes.
       const uint64_t drawsBefore = random.drawsTaken();

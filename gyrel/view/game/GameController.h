@@ -84,8 +84,9 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
 
   // --- Run state --------------------------------------------------------------
   std::vector<engine::Object*> _gyrelList;
-  /// How many of a tower's top tiers are made at assembly (every authored
-  /// level fits); a taller tower's other tiers follow a few a frame.
+  /// The tallest tower made whole at assembly (every authored level fits);
+  /// a taller one makes only its top tiers in reach of the ball then, and
+  /// the others follow a few a frame.
   size_t tiersMadeAtOnce = 60;
   bool gamePaused = false;
   float maxDistanceToEnd = 0;
