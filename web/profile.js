@@ -20,7 +20,7 @@
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
-const { launch, phonePage: openPhonePage, frameTimes, frameFigures } = require('../tests/web/phone');
+const { launch, phonePage: openPhonePage, frameTimes, frameFigures, sendFile } = require('../tests/web/phone');
 
 const argv = process.argv.slice(2);
 if (argv.includes('--help') || argv.includes('-h')) {
@@ -47,19 +47,9 @@ if (!fs.existsSync(path.join(buildDir, 'gyrel.wasm'))) {
   process.exit(2);
 }
 
-const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 function serve(dir) {
   const server = http.createServer((req, res) => {
-    let rel = decodeURIComponent(new URL(req.url, 'http://page').pathname);
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(dir, path.normalize(rel));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    sendFile(dir, decodeURIComponent(new URL(req.url, 'http://page').pathname), res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }

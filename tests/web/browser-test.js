@@ -9,7 +9,7 @@
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
-const { launch, phonePage, frameTimes, frameFigures } = require('./phone');
+const { launch, phonePage, frameTimes, frameFigures, sendFile } = require('./phone');
 
 const argv = process.argv.slice(2);
 const buildDir = path.resolve(argv[0] || 'build-web');
@@ -33,8 +33,6 @@ function check(ok, what, detail) {
 const site = { settings: null, documents: {}, requests: [], answers: [], batches: [], down: false };
 
 // The build folder on 127.0.0.1, as a plain static server sends it.
-const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 function serve(dir) {
   const server = http.createServer((req, res) => {
     if (site.down) return req.socket.destroy();
@@ -58,14 +56,7 @@ function serve(dir) {
       });
       return;
     }
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(dir, path.normalize(rel));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    sendFile(dir, rel, res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }

@@ -1,8 +1,10 @@
 // What the browser test and the profiler (web/profile.js) share: Debian's
 // Chromium started headless, a page in it that passes for a phone (390 x 844
-// CSS px at a pixel ratio of 3, touch, the CPU slowed 4 times), and the
-// page's frame times.
+// CSS px at a pixel ratio of 3, touch, the CPU slowed 4 times), the build
+// folder sent as a plain static server sends it, and the page's frame times.
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const { chromium } = require('playwright-core');
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -50,4 +52,21 @@ function frameFigures(times) {
     longestFrameMs: Math.round(Math.max(...times)), framesOver50ms: times.filter((t) => t > 50).length };
 }
 
-module.exports = { PHONE, launch, phonePage, frameTimes, frameFigures };
+const TYPES = { '.html': 'text/html', '.htm': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json' };
+
+// Answers a request for the path `rel` with that file of the folder `dir`
+// (index.html for a folder), or 404 for anything outside it or missing.
+function sendFile(dir, rel, res) {
+  if (rel.endsWith('/')) rel += 'index.html';
+  const file = path.join(dir, path.normalize(rel));
+  if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404);
+    return res.end();
+  }
+  res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  return fs.createReadStream(file).pipe(res);
+}
+
+module.exports = { PHONE, launch, phonePage, frameTimes, frameFigures, sendFile };
