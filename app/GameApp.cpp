@@ -330,11 +330,18 @@ int Main(int argc, char** argv) {
     if (run->o.autoplay) run->bot.emplace(*run->session, run->o.autoplaySkill, run->o.seed);
     BrowserPage::Attach(*run->session);
     Run* page = run.release();
-    BrowserPage::PlayFrames([page] {
-      if (PlayFrame(*page)) return true;
-      Shutdown(*page);
-      return false;
-    });
+    BrowserPage::PlayFrames(
+        [page] {
+          if (PlayFrame(*page)) return true;
+          Shutdown(*page);
+          return false;
+        },
+        // A frame's drawing goes to WebGL once the browser has shown the frame
+        // before it: the GPU process then has until the next frame's end to
+        // draw it, not only the game's step.
+        [page] {
+          if (page->window) page->window->DrawPrepared();
+        });
     return 0;
 #else
     RunFrames(*run);
