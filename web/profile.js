@@ -6,8 +6,9 @@
 //          with the frame times of the same stretch
 //   timeline  the same play in Chromium's performance trace: where the
 //          renderer's main thread spends a frame (the page's animation frame,
-//          the canvas read back from the GPU process and the wait in it, the
-//          rest of the browser's frame), milliseconds a frame
+//          its script between frames, the canvas read back from the GPU
+//          process and the wait in it, the rest of the browser's frame),
+//          milliseconds a frame
 //
 // usage: node web/profile.js BUILD_DIR first|play|timeline [--runs N] [--seconds S] [--adapt 0|1]
 //                            [--scale R] [--ratio R] [--profile 0] [--json FILE] [--raw FILE]
@@ -207,6 +208,16 @@ function timelineBreakdown(traceEvents, frames) {
     }
     parts[part] = perFrame(ms);
   }
+  // Script run in tasks of its own, outside the animation frames: the
+  // frame's drawing handed to WebGL between frames, input, timers.
+  let between = 0;
+  const open = [];
+  for (const [a, b, name] of spans) {
+    while (open.length && open[open.length - 1][1] <= a) open.pop();
+    if (name === 'FunctionCall' && !open.some((o) => o[2] === 'FireAnimationFrame' || o[2] === 'FunctionCall')) between += b - a;
+    open.push([a, b, name]);
+  }
+  parts['script between the animation frames (the drawing handed over, input)'] = perFrame(between);
   const top = (o) => Object.entries(o).sort((x, y) => y[1] - x[1]).slice(0, 40).map(([n, ms]) => [n, perFrame(ms)]);
   return { thread: main, parts, inclusive: top(incl), self: top(self) };
 }
