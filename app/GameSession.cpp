@@ -18,7 +18,11 @@ constexpr int kGameSceneIndex = 1;
 // before the player's first touch unlocks the page's audio): one clip is
 // made in each frame after it.
 constexpr SoundBank::Making kSoundMaking = SoundBank::Making::OneAtATime;
+// Nor for the page's audio context (tens of milliseconds to make): the
+// sound device opens in the frame after the first.
+constexpr bool kDeviceAfterFirstFrame = true;
 #else
+constexpr bool kDeviceAfterFirstFrame = false;
 constexpr SoundBank::Making kSoundMaking = SoundBank::Making::Now;
 #endif
 }  // namespace
@@ -51,7 +55,7 @@ bool GameSession::OpenAudio(std::string* error) {
     _audio = engine::AudioSystem::OpenLoopbackToWav(_config.audioOut, 48000, error);
     if (!_audio) return false;
   } else if (_config.audioDevice) {
-    _audio = engine::AudioSystem::OpenDefault();
+    _audio = kDeviceAfterFirstFrame ? engine::AudioSystem::OpenDeferred() : engine::AudioSystem::OpenDefault();
   } else {
     _audio = engine::AudioSystem::CreateSilent();
   }
@@ -127,8 +131,11 @@ void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput)
 }
 
 void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedInput) {
-  // A clip still to make is made after the first frame has been shown.
-  if (_framesPrepared++ > 0) _sounds.MakeNext(_audio.get());
+  // The sound device and a clip still to make come after the first frame has been shown.
+  if (_framesPrepared++ > 0) {
+    if (_audio) _audio->OpenDeferredDevice();
+    _sounds.MakeNext(_audio.get());
+  }
   LoadRequestedScene();
   _input.BeginFrame();
   if (feedInput) feedInput(_input);
