@@ -4,6 +4,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "engine/physics/MeshCollider.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/ui/AdScreen.h"
@@ -21,7 +22,13 @@ constexpr SoundBank::Making kSoundMaking = SoundBank::Making::OneAtATime;
 // Nor for the page's audio context (tens of milliseconds to make): the
 // sound device opens in the frame after the first.
 constexpr bool kDeviceAfterFirstFrame = true;
+// Nor for the collision shapes of the tier templates: a tower's pieces work
+// theirs out as they join the world, and the rest come a few a frame after.
+constexpr bool kTemplateShapesAfterFirstFrame = true;
+constexpr size_t kTemplateShapesPerFrame = 16;
 #else
+constexpr bool kTemplateShapesAfterFirstFrame = false;
+constexpr size_t kTemplateShapesPerFrame = 0;
 constexpr bool kDeviceAfterFirstFrame = false;
 constexpr SoundBank::Making kSoundMaking = SoundBank::Making::Now;
 #endif
@@ -45,6 +52,7 @@ GameSession::GameSession(SessionConfig config)
   // Debris never touches the ball, nor anything else: it only flies apart,
   // shrinks and goes (colliding fragments would cost milliseconds a step).
   for (int layer = 0; layer < 32; ++layer) _physics->SetLayersCollide(layers::kDebris, layer, false);
+  engine::MeshCollider::DeferTemplateShapes(kTemplateShapesAfterFirstFrame);
   RegisterGameComponents(_registry);
   _loop = std::make_unique<engine::FrameLoop>(*_scene, _mainThread);
   _loop->SetPhysics(_physics.get());
@@ -131,10 +139,11 @@ void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput)
 }
 
 void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedInput) {
-  // The sound device and a clip still to make come after the first frame has been shown.
+  // The sound device, then the clips still to make, one a frame, come after
+  // the first frame has been shown.
   if (_framesPrepared++ > 0) {
-    if (_audio) _audio->OpenDeferredDevice();
-    _sounds.MakeNext(_audio.get());
+    if (!(_audio && _audio->OpenDeferredDevice())) _sounds.MakeNext(_audio.get());
+    if (kTemplateShapesPerFrame > 0) engine::MeshCollider::PrepareDeferredShapes(kTemplateShapesPerFrame);
   }
   LoadRequestedScene();
   _input.BeginFrame();

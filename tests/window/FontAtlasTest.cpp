@@ -1,6 +1,7 @@
 // The HUD's font rasterises each glyph the first time a text asks for it:
 // a glyph is rasterised once, lands in its own place in the atlas, and
-// every glyph of the range finds room.
+// every glyph of the range finds room. (With the window tests: fontconfig,
+// which finds the face, keeps allocations to the end of the process.)
 #include <gtest/gtest.h>
 
 #include <string>
