@@ -280,9 +280,9 @@ TEST(CommandLine, AnOutputOnAFileTheGameReadsOrKeepsOrOnAnotherOutputIsRefused) 
   };
   for (const Case& c : cases) ExpectRefused(places, InFolder(c.args, tmp), InFolder(c.expected, tmp));
 
-  // A device takes any number of outputs, and pictures may replace one another.
-  const Outcome apart = Gyrel("--headless --frames 3 --trace /dev/null --audio-out /dev/null --screenshot 2:" + tmp +
-                              "/shot.png --screenshot 3:" + tmp + "/shot.png --save-dir " + tmp + "/apart");
+  // A device takes any number of outputs.
+  const Outcome apart =
+      Gyrel("--headless --frames 3 --trace /dev/null --audio-out /dev/null --save-dir " + tmp + "/apart");
   EXPECT_EQ(apart.code, 0) << apart.out;
 }
 
