@@ -152,7 +152,8 @@ bool InputThisFrame(const engine::Input& input) {
 WindowRun::WindowRun(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
 void SceneDrawing::ProvideTo(engine::Scene& scene) {
-  if (!icons) icons = std::make_unique<engine::IconAtlas>();
+  // Each picture is painted when the UI first draws it.
+  if (!icons) icons = std::make_unique<engine::IconAtlas>(engine::IconAtlas::Painting::AsDrawn);
   scene.SetService(&materials);
   scene.SetService(&renderList);
   scene.SetService<engine::ScreenRectList>(&renderList);
