@@ -3,6 +3,11 @@
 #include "sdk/notifications/NotificationService.h"
 
 #include <libnotify/notify.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "sdk/platform/SharedLibrary.h"
 
@@ -39,9 +44,34 @@ Notify* Library() {
   return notify->ready ? notify : nullptr;
 }
 
+// Whether the session bus, where a notification service answers, can be
+// reached at all, asked the way GLib looks for it: an address in the
+// environment, the bus socket in the user's runtime folder, or dbus-launch
+// on PATH to start one. Where none is there no service can answer, and the
+// library with the GLib it brings (some 3 MB resident) is not loaded for the
+// answer.
+bool SessionBusReachable() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return true;
+  // Without PATH a program is looked for where the C library looks.
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "/bin:/usr/bin";
+  while (!folders.empty()) {
+    const size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    const std::string program = std::string(folder.empty() ? "." : folder) + "/dbus-launch";
+    if (access(program.c_str(), X_OK) == 0) return true;
+    folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ConnectNotificationService(const char* appName) {
+  if (!SessionBusReachable()) return false;
   Notify* n = Library();
   return n && n->init(appName);
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 
@@ -16,6 +17,7 @@
 #include "gyrel/root/GameContext.h"
 #include "gyrel/root/GameRoot.h"
 #include "engine/wiring/Injector.h"
+#include "sdk/notifications/LocalNotificationManager.h"
 
 extern char** environ;
 
@@ -271,4 +273,68 @@ TEST(Notifications, WithNoBusInitReportsFailureAndTheGamePlaysOn) {
   EXPECT_TRUE(initFailed);
   EXPECT_TRUE(played) << "the ball never touched the tower";
   EXPECT_FALSE(fs::exists(dir.path() + "/notifications.json"));
+}
+
+namespace {
+
+// Whether this process has the desktop notification library mapped.
+bool NotifyLibraryLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libnotify.so") != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The library is asked only where the session bus might be reached; where
+// it cannot be, start-up reports the service unavailable without loading it
+// (nor the GLib it brings). Each case runs in a child of its own, since a
+// library once loaded stays.
+TEST(Notifications, TheLibraryIsLoadedOnlyWhereASessionBusMightAnswer) {
+  struct Case {
+    const char* name;
+    bool address, socket, launcher;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"no address, socket or dbus-launch", false, false, false, false},
+      {"an address", true, false, false, true},
+      {"a bus socket in the runtime folder", false, true, false, true},
+      {"dbus-launch on PATH", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string runtime = dir.path() + "/runtime", tools = dir.path() + "/bin";
+    fs::create_directories(runtime);
+    fs::create_directories(tools);
+    // Nothing answers at any of these: the start-up fails either way.
+    if (c.socket) std::ofstream(runtime + "/bus") << "";
+    if (c.launcher) {
+      std::ofstream(tools + "/dbus-launch") << "#!/bin/sh\nexit 1\n";
+      fs::permissions(tools + "/dbus-launch", fs::perms::owner_all);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.address) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir.path() + "/no-bus").c_str(), 1);
+      } else {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+      }
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      setenv("PATH", tools.c_str(), 1);
+      unsetenv("DISPLAY");
+      sdk::LocalNotificationManager manager(dir.path());
+      const bool initialized = manager.Initialize({});
+      _exit((initialized ? 1 : 0) | (NotifyLibraryLoaded() ? 2 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << c.name << ": no service answers, so none is reported";
+    EXPECT_EQ((WEXITSTATUS(status) & 2) != 0, c.loaded) << c.name;
+  }
 }
