@@ -16,6 +16,7 @@
 #include "app/GameSession.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/OutputFiles.h"
 #include "app/ScratchSaveFolder.h"
 #include "app/ShowProgress.h"
 #include "app/ValidateContent.h"
@@ -98,6 +99,33 @@ struct Run {
 // Reads the command line, the input script and the save folder; the exit
 // code when the program ends here (help, a bad option or script, a save
 // folder that cannot be used, or --show-progress done).
+// The files the run writes, each with the option that names it.
+static std::vector<NamedFile> OutputFiles(const Options& o) {
+  std::vector<NamedFile> files;
+  if (!o.tracePath.empty()) files.push_back({"--trace", o.tracePath});
+  if (!o.recordInputPath.empty()) files.push_back({"--record-input", o.recordInputPath});
+  if (!o.audioOut.empty()) files.push_back({"--audio-out", o.audioOut});
+  for (const auto& shot : o.screenshots) files.push_back({"--screenshot", shot.second});
+  return files;
+}
+
+// The files the run reads or keeps, which no output may replace: the
+// player's save (whichever folder a developer run plays in), the input
+// script, the settings files and the content folder's files.
+static std::vector<NamedFile> KeptFiles(const Options& o, const char* program) {
+  std::vector<NamedFile> files;
+  const std::string saveFolder = engine::SaveFolderPath(engine::SaveFolderInputsFromEnvironment(o.saveDir), "gyrel");
+  if (!saveFolder.empty()) files.push_back({"the save file", saveFolder + "/" + ProgressStore::kFileName});
+  if (!o.inputPath.empty()) files.push_back({"the input script (--input)", o.inputPath});
+  for (const std::string& settings : SettingsFiles(o)) files.push_back({"a settings file", settings});
+  const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(program) : o.contentDir;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(contentDir, ec)) {
+    if (entry.is_regular_file(ec)) files.push_back({"a content file", entry.path().string()});
+  }
+  return files;
+}
+
 std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;
@@ -117,6 +145,12 @@ std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
       std::cerr << "gyrel: bad input script: " << error << "\n";
       return 2;
     }
+  }
+
+  // No output may stand on the save, the script, a settings or content file, or another output.
+  if (const std::string clash = CheckOutputsApart(OutputFiles(o), KeptFiles(o, argv[0])); !clash.empty()) {
+    std::cerr << "gyrel: " << clash << " (see gyrel --help)\n";
+    return 2;
   }
 
   if (!o.recordInputPath.empty()) {
@@ -330,11 +364,18 @@ int Main(int argc, char** argv) {
     if (run->o.autoplay) run->bot.emplace(*run->session, run->o.autoplaySkill, run->o.seed);
     BrowserPage::Attach(*run->session);
     Run* page = run.release();
-    BrowserPage::PlayFrames([page] {
-      if (PlayFrame(*page)) return true;
-      Shutdown(*page);
-      return false;
-    });
+    BrowserPage::PlayFrames(
+        [page] {
+          if (PlayFrame(*page)) return true;
+          Shutdown(*page);
+          return false;
+        },
+        // A frame's drawing goes to WebGL once the browser has shown the frame
+        // before it: the GPU process then has until the next frame's end to
+        // draw it, not only the game's step.
+        [page] {
+          if (page->window) page->window->DrawPrepared();
+        });
     return 0;
 #else
     RunFrames(*run);

@@ -4,6 +4,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Trace.h"
+#include "engine/physics/MeshCollider.h"
 #include "gyrel/view/ball/BallController.h"
 #include "gyrel/view/game/GameController.h"
 #include "gyrel/view/ui/AdScreen.h"
@@ -18,7 +19,17 @@ constexpr int kGameSceneIndex = 1;
 // before the player's first touch unlocks the page's audio): one clip is
 // made in each frame after it.
 constexpr SoundBank::Making kSoundMaking = SoundBank::Making::OneAtATime;
+// Nor for the page's audio context (tens of milliseconds to make): the
+// sound device opens in the frame after the first.
+constexpr bool kDeviceAfterFirstFrame = true;
+// Nor for the collision shapes of the tier templates: a tower's pieces work
+// theirs out as they join the world, and the rest come a few a frame after.
+constexpr bool kTemplateShapesAfterFirstFrame = true;
+constexpr size_t kTemplateShapesPerFrame = 16;
 #else
+constexpr bool kTemplateShapesAfterFirstFrame = false;
+constexpr size_t kTemplateShapesPerFrame = 0;
+constexpr bool kDeviceAfterFirstFrame = false;
 constexpr SoundBank::Making kSoundMaking = SoundBank::Making::Now;
 #endif
 }  // namespace
@@ -41,6 +52,7 @@ GameSession::GameSession(SessionConfig config)
   // Debris never touches the ball, nor anything else: it only flies apart,
   // shrinks and goes (colliding fragments would cost milliseconds a step).
   for (int layer = 0; layer < 32; ++layer) _physics->SetLayersCollide(layers::kDebris, layer, false);
+  engine::MeshCollider::DeferTemplateShapes(kTemplateShapesAfterFirstFrame);
   RegisterGameComponents(_registry);
   _loop = std::make_unique<engine::FrameLoop>(*_scene, _mainThread);
   _loop->SetPhysics(_physics.get());
@@ -51,7 +63,7 @@ bool GameSession::OpenAudio(std::string* error) {
     _audio = engine::AudioSystem::OpenLoopbackToWav(_config.audioOut, 48000, error);
     if (!_audio) return false;
   } else if (_config.audioDevice) {
-    _audio = engine::AudioSystem::OpenDefault();
+    _audio = kDeviceAfterFirstFrame ? engine::AudioSystem::OpenDeferred() : engine::AudioSystem::OpenDefault();
   } else {
     _audio = engine::AudioSystem::CreateSilent();
   }
@@ -127,8 +139,12 @@ void GameSession::RunFrame(const std::function<void(engine::Input&)>& feedInput)
 }
 
 void GameSession::PrepareFrame(const std::function<void(engine::Input&)>& feedInput) {
-  // A clip still to make is made after the first frame has been shown.
-  if (_framesPrepared++ > 0) _sounds.MakeNext(_audio.get());
+  // The sound device, then the clips still to make, one a frame, come after
+  // the first frame has been shown.
+  if (_framesPrepared++ > 0) {
+    if (!(_audio && _audio->OpenDeferredDevice())) _sounds.MakeNext(_audio.get());
+    if (kTemplateShapesPerFrame > 0) engine::MeshCollider::PrepareDeferredShapes(kTemplateShapesPerFrame);
+  }
   LoadRequestedScene();
   _input.BeginFrame();
   if (feedInput) feedInput(_input);

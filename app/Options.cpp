@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -79,8 +80,13 @@ ParseResult ParseOptions(int argc, char** argv) {
                      "Game seconds per frame: headless runs always step it (default 1/60); given in a window, "
                      "every frame steps it whatever real time passed, so a run repeats frame for frame")
           ->check(Check(frameSeconds, "0.0001 to 1"));
+  // The default folder is looked up on the file system only for --help.
+  const bool helpAsked = std::any_of(argv + 1, argv + argc, [](const char* a) {
+    return std::string_view(a) == "--help" || std::string_view(a) == "-h";
+  });
   cli.add_option("--content-dir", o.contentDir,
-                 "Folder of the authored JSON content (default: " + DefaultContentDir(argv[0]) + ")")
+                 "Folder of the authored JSON content (default: " +
+                     (helpAsked ? DefaultContentDir(argv[0]) : std::string("the game's own")) + ")")
       ->type_name("FOLDER")
       ->check(Check(CheckExistingFolder, ""));
   cli.add_option("--save-dir", o.saveDir, "Folder for the save file (default: $XDG_DATA_HOME/gyrel)")

@@ -30,6 +30,10 @@ void InstallStopSignals() {
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or an ended session hangs the game up: it stops as Ctrl+C stops it, so a level
+  // just finished is kept. Started under nohup the hang-up is ignored, and stays ignored.
+  struct sigaction hangUp {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
 }
 
 void AllowCleanStop() { gCleanStopAllowed = 1; }

@@ -49,6 +49,8 @@ struct WindowRun::Impl {
   long framesDrawn = 0;
   // A frame prepared but not yet handed to GL (drawAtNextFrame).
   bool prepared = false;
+  // The prepared frame was handed to GL between frames (DrawPrepared).
+  bool drawnBetween = false;
 
   // Frame step 8: draw, then read back what is due, before the swap.
   void Render() {
@@ -152,7 +154,8 @@ bool InputThisFrame(const engine::Input& input) {
 WindowRun::WindowRun(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
 void SceneDrawing::ProvideTo(engine::Scene& scene) {
-  if (!icons) icons = std::make_unique<engine::IconAtlas>();
+  // Each picture is painted when the UI first draws it.
+  if (!icons) icons = std::make_unique<engine::IconAtlas>(engine::IconAtlas::Painting::AsDrawn);
   scene.SetService(&materials);
   scene.SetService(&renderList);
   scene.SetService<engine::ScreenRectList>(&renderList);
@@ -235,7 +238,8 @@ void WindowRun::ShowSplash() {
 bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   Impl& m = *_impl;
   GameSession& session = *m.session;
-  m.drew = false;
+  m.drew = m.drawnBetween;
+  m.drawnBetween = false;
   m.SubmitPrepared();
   // 1. Window events: pointer, keys and pads, the window going to the
   //    background and back, close.
@@ -281,7 +285,11 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
   // Pacing: vsync does it where the display offers it and the frame was
   // swapped; elsewhere, and on a still screen that was not drawn again, the
   // loop waits for the next frame's time, so an idle game leaves the cores
-  // alone.
+  // alone. In the browser the page's animation frames pace the loop, and a
+  // wait here would hold the page's only thread.
+#ifdef __EMSCRIPTEN__
+  return !m.events.quit;
+#endif
   if (!m.settings.headless && m.window->vsync() && m.drew) {
     m.nextFrame = Clock::now();
   } else if (!m.settings.headless) {
@@ -292,6 +300,13 @@ bool WindowRun::Frame(const std::function<void(engine::Input&)>& feed) {
     std::this_thread::sleep_until(m.nextFrame);
   }
   return !m.events.quit;
+}
+
+void WindowRun::DrawPrepared() {
+  Impl& m = *_impl;
+  const long before = m.framesDrawn;
+  m.SubmitPrepared();
+  if (m.framesDrawn > before) m.drawnBetween = true;
 }
 
 long WindowRun::framesDrawn() const { return _impl->framesDrawn; }

@@ -94,8 +94,14 @@ class WindowRun {
   /// Frames drawn so far; a frame that would look as the one on screen is
   /// not drawn again (nor swapped), so a still screen costs no drawing.
   long framesDrawn() const;
-  /// Whether the last Frame drew (false: the screen stayed as it was).
+  /// Whether the last Frame drew (false: the screen stayed as it was); a
+  /// drawing handed over by DrawPrepared counts for the Frame after it.
   bool lastFrameDrawn() const;
+  /// With drawAtNextFrame: hands the frame prepared by the last Frame to GL
+  /// now, between frames (the page calls it once the browser has shown its
+  /// frame, so the GPU draws it while the next one runs whole); otherwise
+  /// the next Frame does it at its start. Does nothing when none waits.
+  void DrawPrepared();
   /// Writes a line to `err` for each screenshot that failed or whose frame
   /// never came; returns how many.
   int ReportScreenshots(std::ostream& err) const;

@@ -21,6 +21,7 @@ namespace gyrel::app::BrowserPage {
 namespace {
 
 std::function<bool()> g_frame;
+std::function<void()> g_afterShown;
 GameSession* g_session = nullptr;
 
 // Each control shown on screen (a button on an active object with a place on
@@ -67,6 +68,9 @@ void OneFrame() {
   engine::Trace::Get().Flush();
   // The page hears of each frame shown (its loading text goes with the first).
   EM_ASM({ if (Module.onFrame) Module.onFrame($0); }, ++shown);
+  // A task posted now runs after the browser's frame, which this animation
+  // frame is part of, is done: a task cannot start inside another.
+  if (g_afterShown) EM_ASM({ Module.gyrelAfterShown(); });
 }
 
 EM_BOOL VisibilityChanged(int /*eventType*/, const EmscriptenVisibilityChangeEvent* e, void* user) {
@@ -83,11 +87,31 @@ void Attach(GameSession& session) {
   emscripten_set_visibilitychange_callback(&session, EM_FALSE, VisibilityChanged);
 }
 
-void PlayFrames(std::function<bool()> frame) {
+void PlayFrames(std::function<bool()> frame, std::function<void()> afterShown) {
   g_frame = std::move(frame);
+  g_afterShown = std::move(afterShown);
+  if (g_afterShown) {
+    // The browser's task scheduler where it has one (a task costs less than a
+    // message: nothing to copy), else a message to the page itself.
+    EM_ASM({
+      var run = function () { Module._gyrel_after_shown(); };
+      if (typeof scheduler !== 'undefined' && scheduler.postTask) {
+        Module.gyrelAfterShown = function () { scheduler.postTask(run); };
+      } else {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = run;
+        Module.gyrelAfterShown = function () { channel.port2.postMessage(0); };
+      }
+    });
+  }
   // 0: the browser's own pace (requestAnimationFrame); the frame returns
   // each time, nothing waits.
   emscripten_set_main_loop(OneFrame, 0, 0);
+}
+
+// The page's task after each frame (see OneFrame).
+extern "C" EMSCRIPTEN_KEEPALIVE void gyrel_after_shown() {
+  if (g_afterShown && g_frame) g_afterShown();
 }
 
 // The page's (and its test's) look at the UI as laid out now: the controls

@@ -16,8 +16,11 @@ namespace BrowserPage {
 /// back returns it, and the pause screen waits for a touch.
 void Attach(GameSession& session);
 /// Plays `frame` from each animation frame of the page until it returns
-/// false; returns at once (the browser owns the loop).
-void PlayFrames(std::function<bool()> frame);
+/// false; returns at once (the browser owns the loop). `afterShown`, if
+/// given, runs after each of those frames once the browser has finished its
+/// own frame (its layout, paint and the canvas handed to the screen), before
+/// the next animation frame.
+void PlayFrames(std::function<bool()> frame, std::function<void()> afterShown = {});
 
 }  // namespace BrowserPage
 

@@ -38,14 +38,20 @@ bool Sounding(ALuint voice) {
 
 }  // namespace
 
-AudioSource::AudioSource(AudioSystem& system, bool withDevice)
-    : _system(&system), _withDevice(withDevice) {
-  if (!withDevice) return;
-  system.Bind();
+AudioSource::AudioSource(AudioSystem& system, bool withDevice) : _system(&system) {
+  if (withDevice) AttachVoices();
+}
+
+void AudioSource::AttachVoices() {
+  if (_withDevice) return;
+  _withDevice = true;
+  _system->Bind();
   for (Voice& v : _voices) {
     alGenSources(1, &v.id);
     SetUpVoice(v.id);
+    alSourcef(v.id, AL_PITCH, _pitch);
   }
+  alSourcei(_voices[kMain].id, AL_LOOPING, _loop ? AL_TRUE : AL_FALSE);
   ApplyGains();
 }
 

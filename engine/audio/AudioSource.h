@@ -83,6 +83,9 @@ class AudioSource {
   static constexpr int kVoices = kFirstOneShot + kOneShotVoices;
 
   AudioSource(AudioSystem& system, bool withDevice);
+  /// Gives a source made without a device its voices, set as the source is
+  /// (the system's device has just opened).
+  void AttachVoices();
   /// The voice's gain before the bus: the source's volume, the group's level,
   /// the one-shot's share; 0 for the voice gliding out, and while the system is muted.
   float BaseGain(int slot) const;

@@ -49,6 +49,28 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateSilent() {
   return std::unique_ptr<AudioSystem>(new AudioSystem());
 }
 
+std::unique_ptr<AudioSystem> AudioSystem::OpenDeferred(const char* deviceName) {
+  std::unique_ptr<AudioSystem> system(new AudioSystem());
+  system->_deferred = true;
+  if (deviceName) system->_deferredName = deviceName;
+  return system;
+}
+
+bool AudioSystem::OpenDeferredDevice() {
+  if (!_deferred) return false;
+  _deferred = false;
+  std::string error;
+  if (!OpenDevice(_deferredName.empty() ? nullptr : _deferredName.c_str(), &error)) {
+    spdlog::warn("audio: {}; the game runs without sound", error);
+    return true;
+  }
+  _busVoices.reserve(_sources.size() * AudioSource::kVoices);
+  for (const auto& source : _sources) source->AttachVoices();
+  for (const AudioClip* clip : _clips) BufferFor(*clip);
+  UpdateBus(0.0);
+  return true;
+}
+
 std::unique_ptr<AudioSystem> AudioSystem::OpenLoopback(int sampleRate, std::string* error) {
   std::unique_ptr<AudioSystem> system(new AudioSystem());
   if (!system->OpenLoopbackDevice(sampleRate, error)) return nullptr;

@@ -5,7 +5,10 @@
 //                  the system runs silently and logs one warning;
 //   OpenLoopback - OpenAL Soft's loopback device, which renders sample
 //                  frames only when asked: tests and --audio-out (desktop only);
-//   CreateSilent - no output at all, on purpose (headless runs).
+//   CreateSilent - no output at all, on purpose (headless runs);
+//   OpenDeferred - the default output, opened later by OpenDeferredDevice:
+//                  the browser's first frame does not wait for its audio
+//                  context (nothing sounds before the player's first touch).
 // The system must outlive its sources' users (destroy the scene first).
 
 #include <memory>
@@ -33,6 +36,16 @@ class AudioSystem {
   static std::unique_ptr<AudioSystem> OpenDefault(const char* deviceName = nullptr);
   /// A system that plays nothing, without a warning.
   static std::unique_ptr<AudioSystem> CreateSilent();
+  /// A system that plays nothing until OpenDeferredDevice opens the named
+  /// device (nullptr: the default one).
+  static std::unique_ptr<AudioSystem> OpenDeferred(const char* deviceName = nullptr);
+  /// Opens the device OpenDeferred put off: the sources made so far get
+  /// their voices with the settings they were given, the clips known so far
+  /// are uploaded. Silent with one warning if it cannot open. False when no
+  /// device was waiting.
+  bool OpenDeferredDevice();
+  /// Whether a device waits for OpenDeferredDevice.
+  bool deviceDeferred() const { return _deferred; }
   /// A loopback device mixing to stereo float at `sampleRate`; nullptr with `error` if unavailable.
   static std::unique_ptr<AudioSystem> OpenLoopback(int sampleRate, std::string* error);
   /// A loopback device whose RenderFrame output goes to a 16-bit stereo WAV at
@@ -117,6 +130,8 @@ class AudioSystem {
   std::vector<BusVoice> _busVoices;  // room for every voice, kept between uses
   float _busGain = 1.0f;
   bool _muted = false;
+  bool _deferred = false;
+  std::string _deferredName;  // the device OpenDeferredDevice opens ("": the default one)
   size_t _glideFrames = 0;  // frames over which the mixer glides a voice to a new gain
   double _pendingFrames = 0.0;
   WavWriter _wav;

@@ -33,6 +33,21 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
   return n;
 }
 
+// Whether the three bytes at text[i] are a character that shows nothing and
+// yet changes what is shown: zero-width marks and joiners (U+200B…U+200F),
+// the line and paragraph separators (U+2028, U+2029), the bidirectional
+// embeddings, overrides and isolates (U+202A…U+202E, U+2066…U+2069), the
+// invisible operators (U+2060…U+2064) and the byte-order mark (U+FEFF).
+// A message shows them as bytes, so "\xef\xbb\xbf10" is not read as "10".
+bool IsInvisibleFormat(std::string_view text, std::size_t i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  if (b(0) == 0xEF) return b(1) == 0xBB && b(2) == 0xBF;
+  if (b(0) != 0xE2) return false;
+  if (b(1) == 0x80) return (b(2) >= 0x8B && b(2) <= 0x8F) || (b(2) >= 0xA8 && b(2) <= 0xAE);
+  if (b(1) == 0x81) return (b(2) >= 0xA0 && b(2) <= 0xA4) || (b(2) >= 0xA6 && b(2) <= 0xA9);
+  return false;
+}
+
 void AppendHex(std::string& out, unsigned char c) {
   static const char kDigits[] = "0123456789abcdef";
   out += "\\x";
@@ -71,6 +86,8 @@ std::string Escape(std::string_view text, std::size_t maxBytes, bool everything)
       if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
         AppendHex(out, c);
         AppendHex(out, static_cast<unsigned char>(text[i + 1]));
+      } else if (len == 3 && IsInvisibleFormat(text, i)) {
+        for (std::size_t k = 0; k < len; ++k) AppendHex(out, static_cast<unsigned char>(text[i + k]));
       } else {
         out.append(text.substr(i, len));
       }

@@ -90,7 +90,31 @@ std::shared_ptr<const HullPoints> SharedHullPoints(const std::shared_ptr<const M
   return hull;
 }
 
+// Templates whose shapes wait for PrepareDeferredShapes, in the order they asked.
+bool g_deferTemplateShapes = false;
+std::vector<MeshCollider*>& DeferredShapes() {
+  static std::vector<MeshCollider*> waiting;
+  return waiting;
+}
+
 }  // namespace
+
+void MeshCollider::DeferTemplateShapes(bool defer) { g_deferTemplateShapes = defer; }
+
+size_t MeshCollider::PrepareDeferredShapes(size_t count) {
+  std::vector<MeshCollider*>& waiting = DeferredShapes();
+  const size_t n = std::min(count, waiting.size());
+  for (size_t i = 0; i < n; ++i) {
+    waiting[i]->_waiting = false;
+    waiting[i]->PrepareNow();
+  }
+  waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
+  return waiting.size();
+}
+
+MeshCollider::~MeshCollider() {
+  if (_waiting) std::erase(DeferredShapes(), this);
+}
 
 void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
   _mesh = std::move(mesh);
@@ -114,6 +138,16 @@ void MeshCollider::SetConvex(bool convex) {
 void MeshCollider::PrepareShape() {
   _keptTriangles.reset();
   if (!_mesh || _mesh->indices.empty() || !attached() || !gameObject().isTemplate()) return;
+  if (g_deferTemplateShapes) {
+    if (!_waiting) DeferredShapes().push_back(this);
+    _waiting = true;
+    return;
+  }
+  PrepareNow();
+}
+
+void MeshCollider::PrepareNow() {
+  if (!_mesh || _mesh->indices.empty()) return;
   if (_convex) {
     SharedHullPoints(_mesh);
   } else {

@@ -27,6 +27,15 @@ class MeshCollider final : public ComponentT<MeshCollider, Collider> {
   /// used when no mesh was set by code.
   const MeshRecipe& recipe() const { return _recipe; }
 
+  /// Whether templates put off working out their shapes (the browser: its
+  /// first frame does not wait for the shapes of tiers it does not show) until
+  /// PrepareDeferredShapes; a copy that joins the world first works its own out.
+  static void DeferTemplateShapes(bool defer);
+  /// Works out the shapes of up to `count` templates that put them off; the
+  /// number still waiting.
+  static size_t PrepareDeferredShapes(size_t count);
+
+  ~MeshCollider() override;
   void VisitFields(FieldVisitor& v) override;
   std::string CheckAuthored() const override;
   void Awake() override;
@@ -36,11 +45,13 @@ class MeshCollider final : public ComponentT<MeshCollider, Collider> {
 
  private:
   void PrepareShape();
+  void PrepareNow();
 
   std::shared_ptr<const MeshData> _mesh;
   /// A template's triangle mesh for the world, kept while the template lives.
   std::shared_ptr<const void> _keptTriangles;
   bool _convex = false;
+  bool _waiting = false;  // in the templates' queue for PrepareDeferredShapes
   MeshRecipe _recipe;
 };
 

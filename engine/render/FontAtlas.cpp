@@ -7,85 +7,110 @@
 
 namespace engine {
 
+namespace {
+constexpr int kPad = 2;        // clear pixels round each glyph, so filtering never reaches the next
+constexpr int kWhiteSide = 8;  // the block of full coverage in the top left corner
+}  // namespace
+
+// The open FreeType face the glyphs are rasterised from.
+struct FontAtlas::Face {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ~Face() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+FontAtlas::FontAtlas() = default;
+FontAtlas::FontAtlas(FontAtlas&&) noexcept = default;
+FontAtlas& FontAtlas::operator=(FontAtlas&&) noexcept = default;
+FontAtlas::~FontAtlas() = default;
+
 bool FontAtlas::Load(const std::string& file, int pixelSize, std::string* error) {
-  FT_Library ft = nullptr;
-  if (FT_Init_FreeType(&ft)) {
+  auto face = std::make_unique<Face>();
+  if (FT_Init_FreeType(&face->library)) {
     if (error) *error = "FreeType could not start";
     return false;
   }
-  FT_Face face = nullptr;
-  if (FT_New_Face(ft, file.c_str(), 0, &face)) {
+  if (FT_New_Face(face->library, file.c_str(), 0, &face->face)) {
     if (error) *error = "cannot read the font file " + file;
-    FT_Done_FreeType(ft);
     return false;
   }
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+  FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixelSize));
+  _face = std::move(face);
   _pixelSize = pixelSize;
-  _lineHeight = static_cast<float>(face->size->metrics.height) / 64.0f;
-
-  // Shelf packing: glyphs left to right in rows as tall as the tallest so far.
-  _width = 1024;
-  const int pad = 2;
-  std::vector<std::vector<uint8_t>> bitmaps(kLast - kFirst + 1);
+  _lineHeight = static_cast<float>(_face->face->size->metrics.height) / 64.0f;
   _glyphs.assign(kLast - kFirst + 1, Glyph{});
-  int x = pad + 8, y = pad, rowHeight = 8;  // the first 8×8 cell stays white
-  std::vector<std::pair<int, int>> places(_glyphs.size());
-  for (uint32_t cp = kFirst; cp <= kLast; ++cp) {
-    Glyph& g = _glyphs[cp - kFirst];
-    if (FT_Load_Char(face, cp, FT_LOAD_RENDER)) continue;
-    const FT_GlyphSlot slot = face->glyph;
-    g.width = static_cast<int>(slot->bitmap.width);
-    g.height = static_cast<int>(slot->bitmap.rows);
-    g.bearingX = slot->bitmap_left;
-    g.bearingY = slot->bitmap_top;
-    g.advance = static_cast<float>(slot->advance.x) / 64.0f;
-    if (cp == 'H') _capHeight = static_cast<float>(g.bearingY);
-    auto& bitmap = bitmaps[cp - kFirst];
-    bitmap.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
-    for (int row = 0; row < g.height; ++row) {
-      const uint8_t* src = slot->bitmap.buffer + row * slot->bitmap.pitch;
-      std::copy(src, src + g.width, bitmap.begin() + row * g.width);
-    }
-    if (x + g.width + pad > _width) {
-      x = pad;
-      y += rowHeight + pad;
-      rowHeight = 0;
-    }
-    places[cp - kFirst] = {x, y};
-    x += g.width + pad;
-    rowHeight = std::max(rowHeight, g.height);
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(ft);
+  _states.assign(kLast - kFirst + 1, State::Unknown);
+  _patches.clear();
+  _rasterised = 0;
 
-  _height = 1;
-  while (_height < y + rowHeight + pad) _height *= 2;
-  _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0);
-  for (int row = pad; row < pad + 8; ++row) {
-    std::fill_n(_pixels.begin() + row * _width + pad, 8, uint8_t{255});
-  }
-  _whiteU = (pad + 4.0f) / static_cast<float>(_width);
-  _whiteV = (pad + 4.0f) / static_cast<float>(_height);
-  for (size_t i = 0; i < _glyphs.size(); ++i) {
-    Glyph& g = _glyphs[i];
-    const auto [gx, gy] = places[i];
-    for (int row = 0; row < g.height; ++row) {
-      std::copy_n(bitmaps[i].begin() + row * g.width, g.width,
-                  _pixels.begin() + (gy + row) * _width + gx);
-    }
-    g.u0 = static_cast<float>(gx) / static_cast<float>(_width);
-    g.v0 = static_cast<float>(gy) / static_cast<float>(_height);
-    g.u1 = static_cast<float>(gx + g.width) / static_cast<float>(_width);
-    g.v1 = static_cast<float>(gy + g.height) / static_cast<float>(_height);
-  }
-  if (_capHeight == 0) _capHeight = 0.7f * static_cast<float>(pixelSize);
+  // The first cell stays white, for plain rectangles.
+  _patches.push_back({kPad, kPad, kWhiteSide, kWhiteSide,
+                      std::vector<uint8_t>(static_cast<size_t>(kWhiteSide * kWhiteSide), 255)});
+  _whiteU = (kPad + kWhiteSide / 2.0f) / static_cast<float>(kWidth);
+  _whiteV = (kPad + kWhiteSide / 2.0f) / static_cast<float>(kHeight);
+  _penX = kPad + kWhiteSide + kPad;
+  _penY = kPad;
+  _rowHeight = kWhiteSide;
   _loaded = true;
+  // The capitals' height lays out every line; '?' stands in for what is missing.
+  _capHeight = static_cast<float>(Find('H').bearingY);
+  if (_capHeight == 0) _capHeight = 0.7f * static_cast<float>(pixelSize);
+  Find('?');
   return true;
 }
 
+void FontAtlas::Rasterise(uint32_t cp) const {
+  const size_t i = cp - kFirst;
+  _states[i] = State::Missing;
+  if (FT_Load_Char(_face->face, cp, FT_LOAD_RENDER)) return;
+  const FT_GlyphSlot slot = _face->face->glyph;
+  Glyph g;
+  g.width = static_cast<int>(slot->bitmap.width);
+  g.height = static_cast<int>(slot->bitmap.rows);
+  g.bearingX = slot->bitmap_left;
+  g.bearingY = slot->bitmap_top;
+  g.advance = static_cast<float>(slot->advance.x) / 64.0f;
+  if (_penX + g.width + kPad > kWidth) {
+    _penX = kPad;
+    _penY += _rowHeight + kPad;
+    _rowHeight = 0;
+  }
+  if (_penY + g.height + kPad > kHeight) return;  // no room left: shown as '?'
+  const int x = _penX, y = _penY;
+  _penX += g.width + kPad;
+  _rowHeight = std::max(_rowHeight, g.height);
+  AtlasPatch patch{x, y, g.width, g.height, std::vector<uint8_t>(static_cast<size_t>(g.width) * g.height)};
+  for (int row = 0; row < g.height; ++row) {
+    const uint8_t* src = slot->bitmap.buffer + row * slot->bitmap.pitch;
+    std::copy(src, src + g.width, patch.coverage.begin() + row * g.width);
+  }
+  if (!patch.coverage.empty()) _patches.push_back(std::move(patch));
+  g.u0 = static_cast<float>(x) / static_cast<float>(kWidth);
+  g.v0 = static_cast<float>(y) / static_cast<float>(kHeight);
+  g.u1 = static_cast<float>(x + g.width) / static_cast<float>(kWidth);
+  g.v1 = static_cast<float>(y + g.height) / static_cast<float>(kHeight);
+  _glyphs[i] = g;
+  _states[i] = State::Ready;
+  ++_rasterised;
+}
+
+std::vector<AtlasPatch> FontAtlas::TakePatches() const {
+  std::vector<AtlasPatch> taken;
+  taken.swap(_patches);
+  return taken;
+}
+
 const Glyph& FontAtlas::Find(uint32_t codepoint) const {
-  if (codepoint < kFirst || codepoint > kLast || _glyphs[codepoint - kFirst].advance == 0) {
+  static const Glyph kNone;
+  if (!_loaded) return kNone;
+  if (codepoint < kFirst || codepoint > kLast) codepoint = '?';
+  if (_states[codepoint - kFirst] == State::Unknown) Rasterise(codepoint);
+  if (_states[codepoint - kFirst] != State::Ready || _glyphs[codepoint - kFirst].advance == 0) {
     codepoint = '?';
+    if (_states[codepoint - kFirst] == State::Unknown) Rasterise(codepoint);
   }
   return _glyphs[codepoint - kFirst];
 }

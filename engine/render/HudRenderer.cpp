@@ -112,9 +112,11 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
   glBindTexture(GL_TEXTURE_2D, _fontTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (_font.loaded()) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font.width(), _font.height(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, _font.pixels().data());
-    _font.ReleasePixels();  // the texture holds them now
+    // Clear from the start: the glyphs come in one by one as texts need them,
+    // and filtering at a glyph's edge reads the clear pixels round it.
+    const std::vector<uint8_t> clear(static_cast<size_t>(_font.width()) * static_cast<size_t>(_font.height()), 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font.width(), _font.height(), 0, GL_RED, GL_UNSIGNED_BYTE, clear.data());
+    UploadGlyphs();
   } else {
     const uint8_t none = 0;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
@@ -146,14 +148,41 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
   return true;
 }
 
+void HudRenderer::UploadGlyphs() {
+  std::vector<AtlasPatch> patches = _font.TakePatches();
+  if (patches.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, _fontTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (const AtlasPatch& p : patches) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width, p.height, GL_RED, GL_UNSIGNED_BYTE, p.coverage.data());
+  }
+}
+
 void HudRenderer::UploadIcons(IconAtlas& icons) {
   if (_uploaded == &icons && _uploadedVersion == icons.version()) return;
-  icons.Restore();  // a texture of another renderer may have taken them
   glBindTexture(GL_TEXTURE_2D, _iconTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, icons.width(), icons.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               icons.pixels().data());
-  SetUpTexture();
+  if (icons.TakeFresh(this, _freshCells) && _uploaded == &icons) {
+    // The texture holds this atlas: only the pictures painted since go up.
+    const std::vector<uint8_t>& pixels = icons.pixels();
+    for (const Icon* cell : _freshCells) {
+      const size_t rowBytes = static_cast<size_t>(cell->size) * 4;
+      _cellPixels.resize(rowBytes * static_cast<size_t>(cell->size));
+      for (int row = 0; row < cell->size; ++row) {
+        const size_t from = (static_cast<size_t>(cell->y + row) * IconAtlas::kSize + static_cast<size_t>(cell->x)) * 4;
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), rowBytes,
+                    _cellPixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<size_t>(row)));
+      }
+      glTexSubImage2D(GL_TEXTURE_2D, 0, cell->x, cell->y, cell->size, cell->size, GL_RGBA, GL_UNSIGNED_BYTE,
+                      _cellPixels.data());
+    }
+  } else {
+    icons.Restore();  // a texture of another renderer may have taken them
+    icons.TakeFresh(this, _freshCells);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, icons.width(), icons.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 icons.pixels().data());
+    SetUpTexture();
+  }
   _uploaded = &icons;
   _uploadedVersion = icons.version();
   icons.ReleasePixels();  // the texture holds them now
@@ -403,6 +432,7 @@ void HudRenderer::AddTo(FrameKey& key) const {
 void HudRenderer::Draw(int width, int height, RenderStats& stats) {
   stats.hudQuads = 0;
   if (!_icons) return;
+  if (_font.loaded()) UploadGlyphs();
   UploadIcons(*_icons);
   Flush(width, height, stats);
 }

@@ -81,6 +81,8 @@ class HudRenderer {
  private:
   enum Sampler : int { kFont = 0, kIcons = 1 };
   void UploadIcons(IconAtlas& icons);
+  /// The glyphs rasterised since the last upload go into the font texture.
+  void UploadGlyphs();
   void Flush(int width, int height, RenderStats& stats);
   void AddVertex(float x, float y, float u, float v, const Color& c, Sampler s);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -103,6 +105,8 @@ class HudRenderer {
   std::unique_ptr<IconAtlas> _builtIn;
   std::set<std::string, std::less<>> _missing;  // sprite names already reported
   std::vector<float> _vertices;
+  std::vector<uint8_t> _cellPixels;  // one picture on its way to the icon texture
+  std::vector<const Icon*> _freshCells;
   std::vector<ScreenRect*> _sorted;
   std::vector<std::pair<size_t, size_t>> _lines;
 };

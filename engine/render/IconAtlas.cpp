@@ -149,49 +149,72 @@ void Phone(Painter& p) {
 
 }  // namespace
 
-IconAtlas::IconAtlas() : _pixels(static_cast<size_t>(kSize) * kHeight * 4, 0) { PaintBuiltIns(); }
+// A recipe that paints one cell with a Painter.
+template <class F>
+IconAtlas::Recipe Paints(F paint) {
+  return [paint](std::vector<uint8_t>& pixels, const Icon& cell) {
+    Painter p(pixels, cell);
+    paint(p);
+  };
+}
 
-void IconAtlas::PaintBuiltIns() {
-  const float panelHalf = 1 - 2.0f / kCell;  // one transparent pixel round the edge
+IconAtlas::IconAtlas(Painting painting)
+    : _pixels(static_cast<size_t>(kSize) * kHeight * 4, 0), _painting(painting) {
+  AddBuiltIns();
+}
+
+void IconAtlas::AddBuiltIns() {
+  constexpr float panelHalf = 1 - 2.0f / kCell;  // one transparent pixel round the edge
   {
     // Only the middle of the cell: its clear edge keeps the white from
     // bleeding into the neighbouring picture when that one is filtered.
     _white = NewCell("white", 0);
     Painter(_pixels, _white).Fill([](P q) { return Box(q, P(0), P(0.5f)); }, kWhite);
   }
-  Painter(_pixels, NewCell("disc", 0)).Fill([&](P q) { return Circle(q, P(0), panelHalf); }, kWhite);
-  Painter(_pixels, NewCell("ring", 0)).Fill([](P q) { return Ring(q, P(0), 0.86f, 0.16f); }, kWhite);
+  AddCell("disc", 0, Paints([](Painter& p) {
+    p.Fill([&](P q) { return Circle(q, P(0), panelHalf); }, kWhite);
+  }));
+  AddCell("ring", 0, Paints([](Painter& p) {
+    p.Fill([](P q) { return Ring(q, P(0), 0.86f, 0.16f); }, kWhite);
+  }));
   // Panels stretch: corners of radius 32 pixels stay round inside a 34-pixel border.
-  Painter(_pixels, NewCell("panel", 34)).Fill([&](P q) { return Box(q, P(0), P(panelHalf), 0.5f); }, kWhite);
-  Painter(_pixels, NewCell("frame", 34)).Fill([&](P q) {
-    return std::abs(Box(q, P(0), P(panelHalf - 0.06f), 0.44f)) - 0.06f;
-  }, kWhite);
+  AddCell("panel", 34, Paints([](Painter& p) {
+    p.Fill([&](P q) { return Box(q, P(0), P(panelHalf), 0.5f); }, kWhite);
+  }));
+  AddCell("frame", 34, Paints([](Painter& p) {
+    p.Fill([&](P q) {
+      return std::abs(Box(q, P(0), P(panelHalf - 0.06f), 0.44f)) - 0.06f;
+    }, kWhite);
+  }));
 
-  Painter(_pixels, NewCell("pause", 0)).Fill([](P q) {
-    return std::min(Box(q, P(-0.22f, 0), P(0.11f, 0.42f), 0.05f), Box(q, P(0.22f, 0), P(0.11f, 0.42f), 0.05f));
-  }, kWhite);
-  Painter(_pixels, NewCell("play", 0)).Fill([](P q) {
-    return Triangle(q, P(-0.3f, 0.48f), P(-0.3f, -0.48f), P(0.52f, 0)) - 0.04f;
-  }, kWhite);
-  Painter(_pixels, NewCell("next", 0)).Fill([](P q) {
-    const float shaft = Capsule(q, P(-0.5f, 0), P(0.38f, 0), 0.09f);
-    const float head = std::min(Capsule(q, P(0.46f, 0), P(0.1f, 0.36f), 0.09f), Capsule(q, P(0.46f, 0), P(0.1f, -0.36f), 0.09f));
-    return std::min(shaft, head);
-  }, kWhite);
-  {
-    Painter on(_pixels, NewCell("sound_on", 0));
+  AddCell("pause", 0, Paints([](Painter& p) {
+    p.Fill([](P q) {
+      return std::min(Box(q, P(-0.22f, 0), P(0.11f, 0.42f), 0.05f), Box(q, P(0.22f, 0), P(0.11f, 0.42f), 0.05f));
+    }, kWhite);
+  }));
+  AddCell("play", 0, Paints([](Painter& p) {
+    p.Fill([](P q) {
+      return Triangle(q, P(-0.3f, 0.48f), P(-0.3f, -0.48f), P(0.52f, 0)) - 0.04f;
+    }, kWhite);
+  }));
+  AddCell("next", 0, Paints([](Painter& p) {
+    p.Fill([](P q) {
+      const float shaft = Capsule(q, P(-0.5f, 0), P(0.38f, 0), 0.09f);
+      const float head = std::min(Capsule(q, P(0.46f, 0), P(0.1f, 0.36f), 0.09f), Capsule(q, P(0.46f, 0), P(0.1f, -0.36f), 0.09f));
+      return std::min(shaft, head);
+    }, kWhite);
+  }));
+  AddCell("sound_on", 0, Paints([](Painter& on) {
     Speaker(on);
     on.Fill([](P q) { return std::min(Arc(q, P(0.02f, 0), 0.3f, 0.09f, -45, 45), Arc(q, P(0.02f, 0), 0.56f, 0.09f, -50, 50)); }, kWhite);
-  }
-  {
-    Painter off(_pixels, NewCell("sound_off", 0));
+  }));
+  AddCell("sound_off", 0, Paints([](Painter& off) {
     Speaker(off);
     off.Fill([](P q) {
       return std::min(Capsule(q, P(0.24f, 0.2f), P(0.62f, -0.2f), 0.07f), Capsule(q, P(0.24f, -0.2f), P(0.62f, 0.2f), 0.07f));
     }, kWhite);
-  }
-  {
-    Painter on(_pixels, NewCell("vibrate_on", 0));
+  }));
+  AddCell("vibrate_on", 0, Paints([](Painter& on) {
     Phone(on);
     on.Fill([](P q) {
       float d = 1e9f;
@@ -201,19 +224,19 @@ void IconAtlas::PaintBuiltIns() {
       }
       return d;
     }, kWhite);
-  }
-  {
-    Painter off(_pixels, NewCell("vibrate_off", 0));
+  }));
+  AddCell("vibrate_off", 0, Paints([](Painter& off) {
     Phone(off);
     // A slash with a clear gap either side, so it reads over the phone.
     off.Cut([](P q) { return Capsule(q, P(-0.6f, -0.6f), P(0.6f, 0.6f), 0.15f); });
     off.Fill([](P q) { return Capsule(q, P(-0.6f, -0.6f), P(0.6f, 0.6f), 0.06f); }, kWhite);
-  }
-  Painter(_pixels, NewCell("balls", 0)).Fill([](P q) {
-    return std::min({Circle(q, P(-0.3f, -0.24f), 0.22f), Circle(q, P(0.3f, -0.24f), 0.22f), Circle(q, P(0, 0.3f), 0.22f)});
-  }, kWhite);
-  {
-    Painter lock(_pixels, NewCell("lock", 0));
+  }));
+  AddCell("balls", 0, Paints([](Painter& p) {
+    p.Fill([](P q) {
+      return std::min({Circle(q, P(-0.3f, -0.24f), 0.22f), Circle(q, P(0.3f, -0.24f), 0.22f), Circle(q, P(0, 0.3f), 0.22f)});
+    }, kWhite);
+  }));
+  AddCell("lock", 0, Paints([](Painter& lock) {
     lock.Fill([](P q) {
       const float shackle = std::min({Arc(q, P(0, 0.14f), 0.25f, 0.11f, 0, 180),
                                       Capsule(q, P(-0.25f, 0.14f), P(-0.25f, -0.05f), 0.055f),
@@ -221,39 +244,62 @@ void IconAtlas::PaintBuiltIns() {
       return std::min(shackle, Box(q, P(0, -0.24f), P(0.4f, 0.29f), 0.08f));
     }, kWhite);
     lock.Cut([](P q) { return std::min(Circle(q, P(0, -0.18f), 0.08f), Box(q, P(0, -0.3f), P(0.035f, 0.1f))); });
-  }
-  {
-    Painter info(_pixels, NewCell("privacy", 0));
+  }));
+  AddCell("privacy", 0, Paints([](Painter& info) {
     info.Fill([](P q) { return Ring(q, P(0), 0.66f, 0.11f); }, kWhite);
     info.Fill([](P q) { return std::min(Circle(q, P(0, 0.3f), 0.09f), Capsule(q, P(0, 0.06f), P(0, -0.34f), 0.075f)); }, kWhite);
-  }
-  Painter(_pixels, NewCell("restart", 0)).Fill([](P q) {
-    // Most of a circle, with an arrow head at its upper right end pointing on clockwise.
-    const float ring = Arc(q, P(0), 0.44f, 0.14f, 40, 330);
-    const float t = 40 * kPi / 180;
-    const P at(std::cos(t) * 0.44f, std::sin(t) * 0.44f), out(std::cos(t), std::sin(t)), along(std::sin(t), -std::cos(t));
-    const float head = Triangle(q, at + out * 0.22f - along * 0.04f, at - out * 0.22f - along * 0.04f, at + along * 0.26f);
-    return std::min(ring, head);
-  }, kWhite);
-  Painter(_pixels, NewCell("quit", 0)).Fill([](P q) {
-    return std::min(Capsule(q, P(-0.38f, -0.38f), P(0.38f, 0.38f), 0.1f), Capsule(q, P(-0.38f, 0.38f), P(0.38f, -0.38f), 0.1f));
-  }, kWhite);
+  }));
+  AddCell("restart", 0, Paints([](Painter& p) {
+    p.Fill([](P q) {
+      // Most of a circle, with an arrow head at its upper right end pointing on clockwise.
+      const float ring = Arc(q, P(0), 0.44f, 0.14f, 40, 330);
+      const float t = 40 * kPi / 180;
+      const P at(std::cos(t) * 0.44f, std::sin(t) * 0.44f), out(std::cos(t), std::sin(t)), along(std::sin(t), -std::cos(t));
+      const float head = Triangle(q, at + out * 0.22f - along * 0.04f, at - out * 0.22f - along * 0.04f, at + along * 0.26f);
+      return std::min(ring, head);
+    }, kWhite);
+  }));
+  AddCell("quit", 0, Paints([](Painter& p) {
+    p.Fill([](P q) {
+      return std::min(Capsule(q, P(-0.38f, -0.38f), P(0.38f, 0.38f), 0.1f), Capsule(q, P(-0.38f, 0.38f), P(0.38f, -0.38f), 0.1f));
+    }, kWhite);
+  }));
 }
 
 Icon& IconAtlas::NewCell(const std::string& name, int border) {
-  Icon& icon = _icons[name];
+  Cell& cell = _icons[name];
+  Icon& icon = cell.icon;
   icon.x = (_cells % kColumns) * kCell;
   icon.y = (_cells / kColumns) * kCell;
   icon.size = kCell;
   icon.border = border;
+  cell.painted = true;
   ++_cells;
   ++_version;
   return icon;
 }
 
+void IconAtlas::AddCell(const std::string& name, int border, Recipe paint) {
+  NewCell(name, border);
+  Cell& cell = _icons.find(name)->second;
+  cell.paint = std::move(paint);
+  cell.painted = false;
+  if (_painting == Painting::Now) PaintCell(cell);
+}
+
+void IconAtlas::PaintCell(Cell& cell) const {
+  if (_pixels.empty()) _pixels.assign(static_cast<size_t>(kSize) * kHeight * 4, 0);
+  cell.paint(_pixels, cell.icon);
+  cell.painted = true;
+  _fresh.push_back(&cell.icon);
+  ++_version;
+}
+
 const Icon* IconAtlas::Find(std::string_view name) const {
   auto it = _icons.find(name);
-  return it == _icons.end() ? nullptr : &it->second;
+  if (it == _icons.end()) return nullptr;
+  if (!it->second.painted) PaintCell(it->second);
+  return &it->second.icon;
 }
 
 void IconAtlas::ReleasePixels() {
@@ -263,42 +309,46 @@ void IconAtlas::ReleasePixels() {
 
 void IconAtlas::Restore() {
   if (!_released) return;
-  // The same pictures in the same cells: built-ins first, then the balls in
-  // the order they came.
+  // The same pictures in the same cells, each painted again from its recipe.
   _pixels.assign(static_cast<size_t>(kSize) * kHeight * 4, 0);
-  _icons.clear();
-  _cells = 0;
   _released = false;
-  PaintBuiltIns();
-  for (const Ball& b : _balls) PaintBall(b);
+  Painter(_pixels, _white).Fill([](P q) { return Box(q, P(0), P(0.5f)); }, kWhite);
+  _fresh.push_back(&_icons.find("white")->second.icon);
+  for (auto& [name, cell] : _icons) {
+    if (cell.painted && cell.paint) PaintCell(cell);
+  }
+}
+
+bool IconAtlas::TakeFresh(const void* taker, std::vector<const Icon*>& cells) {
+  cells.swap(_fresh);
+  _fresh.clear();
+  const bool same = taker == _freshTaker;
+  _freshTaker = taker;
+  return same;
 }
 
 bool IconAtlas::AddBall(const std::string& name, const Color& ball, const Color& trail, const Color& spark) {
-  Restore();
-  const Ball recipe{name, ball, trail, spark};
-  if (!PaintBall(recipe)) return false;
-  auto same = std::find_if(_balls.begin(), _balls.end(), [&](const Ball& b) { return b.name == name; });
-  if (same != _balls.end()) {
-    *same = recipe;
-  } else {
-    _balls.push_back(recipe);
+  if (_painting == Painting::Now) Restore();
+  auto it = _icons.find(name);
+  if (it == _icons.end()) {
+    if (_cells >= kColumns * kRows) return false;
+    NewCell(name, 0);
+    it = _icons.find(name);
   }
+  Cell& cell = it->second;
+  const Ball recipe{ball, trail, spark};
+  cell.paint = [recipe](std::vector<uint8_t>& pixels, const Icon& icon) { PaintBall(pixels, icon, recipe); };
+  cell.painted = false;
+  ++_version;
+  if (_painting == Painting::Now) PaintCell(cell);
   return true;
 }
 
-bool IconAtlas::PaintBall(const Ball& b) {
+void IconAtlas::PaintBall(std::vector<uint8_t>& pixels, const Icon& cell, const Ball& b) {
   const Color& ball = b.ball;
   const Color& trail = b.trail;
   const Color& spark = b.spark;
-  const std::string& name = b.name;
-  Icon* cell = nullptr;
-  if (auto it = _icons.find(name); it != _icons.end()) {
-    cell = &it->second;
-  } else {
-    if (_cells >= kColumns * kRows) return false;
-    cell = &NewCell(name, 0);
-  }
-  Painter p(_pixels, *cell);
+  Painter p(pixels, cell);
   p.Clear();
   p.Fill([](P q) { return Ring(q, P(0), 0.88f, 0.09f); }, trail);
   // A lit ball: light from the upper left, a soft rim, one bright highlight.
@@ -314,13 +364,11 @@ bool IconAtlas::PaintBall(const Ball& b) {
                  std::min(1.0f, ball.b * shade + shine), 1};
   });
   p.Fill([](P q) { return Circle(q, P(0.58f, 0.58f), 0.1f); }, spark);
-  ++_version;
-  return true;
 }
 
 std::vector<std::string> IconAtlas::Names() const {
   std::vector<std::string> names;
-  for (const auto& [name, icon] : _icons) names.push_back(name);
+  for (const auto& [name, cell] : _icons) names.push_back(name);
   return names;
 }
 

@@ -18,7 +18,10 @@ AnalyticsClient::AnalyticsClient(std::string saveFolder, Options options)
   LoadQueue();
 }
 
-AnalyticsClient::~AnalyticsClient() { WaitForSend(); }
+AnalyticsClient::~AnalyticsClient() {
+  _closing = true;
+  WaitForSend();
+}
 
 void AnalyticsClient::SetAnalyticsCollectionEnabled(bool enabled) {
   _enabled = enabled;
@@ -119,7 +122,7 @@ void AnalyticsClient::SendPending() {
   HttpPostJsonAsync(_options.url, batch.dump(), _options.timeoutSeconds, std::move(sent));
 #else
   _worker = std::thread([this, body = batch.dump(), sent = std::move(sent)] {
-    sent(HttpPostJson(_options.url, body, _options.timeoutSeconds));
+    sent(HttpPostJson(_options.url, body, _options.timeoutSeconds, _closing));
   });
 #endif
 }

@@ -7,6 +7,7 @@
 // in batches over HTTP(S) on a worker thread; a batch leaves the queue only
 // once the server has taken it.
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -35,7 +36,7 @@ class AnalyticsClient {
   };
 
   AnalyticsClient(std::string saveFolder, Options options);
-  /// Waits for a batch still being sent (bounded by its timeout).
+  /// Gives up a batch still being sent (its events stay queued) and waits for its thread.
   ~AnalyticsClient();
   AnalyticsClient(const AnalyticsClient&) = delete;
   AnalyticsClient& operator=(const AnalyticsClient&) = delete;
@@ -67,6 +68,8 @@ class AnalyticsClient {
   std::deque<nlohmann::json> _queue;
   bool _sending = false;
   size_t _droppedWhileSending = 0;
+  /// Set as the client goes: a batch on its way is given up.
+  std::atomic<bool> _closing{false};
   std::thread _worker;
 };
 

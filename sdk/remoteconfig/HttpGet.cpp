@@ -51,7 +51,13 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-HttpResult Perform(const std::string& url, const std::string* postBody, double timeoutSeconds) {
+// libcurl asks this while a transfer runs; a non-zero answer gives it up.
+int GiveUpWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
+HttpResult Perform(const std::string& url, const std::string* postBody, double timeoutSeconds,
+                   const std::atomic<bool>* cancelled) {
   HttpResult r;
   if (!HttpAvailable()) {
     r.error = "the HTTP library could not be set up";
@@ -80,6 +86,11 @@ HttpResult Perform(const std::string& url, const std::string* postBody, double t
   g_curl.easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   g_curl.easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   g_curl.easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+  if (cancelled) {
+    g_curl.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, GiveUpWhenCancelled);
+    g_curl.easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancelled));
+    g_curl.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   if (postBody) {
     g_curl.easy_setopt(curl, CURLOPT_POSTFIELDS, postBody->c_str());
     g_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(postBody->size()));
@@ -91,6 +102,7 @@ HttpResult Perform(const std::string& url, const std::string* postBody, double t
   if (code != CURLE_OK) {
     r.error = errbuf[0] ? errbuf : g_curl.easy_strerror(code);
     if (code == CURLE_WRITE_ERROR) r.error = "the answer is larger than " + std::to_string(kMaxHttpBody) + " bytes";
+    if (code == CURLE_ABORTED_BY_CALLBACK) r.error = "given up: the game is closing";
     return r;
   }
   if (r.status < 200 || r.status >= 300) {
@@ -112,10 +124,21 @@ bool HttpAvailable() {
   return g_ready;
 }
 
-HttpResult HttpGet(const std::string& url, double timeoutSeconds) { return Perform(url, nullptr, timeoutSeconds); }
+HttpResult HttpGet(const std::string& url, double timeoutSeconds) {
+  return Perform(url, nullptr, timeoutSeconds, nullptr);
+}
 
 HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds) {
-  return Perform(url, &body, timeoutSeconds);
+  return Perform(url, &body, timeoutSeconds, nullptr);
+}
+
+HttpResult HttpGet(const std::string& url, double timeoutSeconds, const std::atomic<bool>& cancelled) {
+  return Perform(url, nullptr, timeoutSeconds, &cancelled);
+}
+
+HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds,
+                        const std::atomic<bool>& cancelled) {
+  return Perform(url, &body, timeoutSeconds, &cancelled);
 }
 
 }  // namespace sdk

@@ -2,6 +2,7 @@
 // One HTTP(S) GET with libcurl: TLS verified, a bounded time, a bounded body,
 // no redirects and no other protocols.
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,13 @@ inline constexpr size_t kMaxHttpBody = 1 << 20;
 HttpResult HttpGet(const std::string& url, double timeoutSeconds);
 /// Sends `body` (JSON) to `url` with POST; ok for a 2xx answer.
 HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds);
+#ifndef __EMSCRIPTEN__
+/// The same requests, given up as soon as `cancelled` turns true: a client
+/// going away at quit does not wait for a server that holds its answer back.
+HttpResult HttpGet(const std::string& url, double timeoutSeconds, const std::atomic<bool>& cancelled);
+HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds,
+                        const std::atomic<bool>& cancelled);
+#endif
 #ifdef __EMSCRIPTEN__
 /// The browser build's requests, through the browser's fetch: they start and
 /// return; `done` runs later on the main thread, between frames, never

@@ -47,7 +47,10 @@ float SaturateToFloat(double d) {
   return static_cast<float>(d);
 }
 
-RemoteConfigClient::~RemoteConfigClient() { JoinWorker(); }
+RemoteConfigClient::~RemoteConfigClient() {
+  _closing = true;
+  JoinWorker();
+}
 
 void RemoteConfigClient::JoinWorker() {
   if (_worker.joinable()) _worker.join();
@@ -104,8 +107,9 @@ void RemoteConfigClient::FetchAsync(double /*cacheExpirationSeconds*/, std::func
   // between frames. The client lives as long as the page.
   HttpGetAsync(_options.url, _options.timeoutSeconds, std::move(finish));
 #else
-  _worker = std::thread([url = _options.url, timeout = _options.timeoutSeconds, finish = std::move(finish)] {
-    finish(HttpGet(url, timeout));
+  _worker = std::thread([this, url = _options.url, timeout = _options.timeoutSeconds, finish = std::move(finish)] {
+    const HttpResult http = HttpGet(url, timeout, _closing);
+    if (!_closing) finish(http);
   });
 #endif
 }

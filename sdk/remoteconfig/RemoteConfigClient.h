@@ -8,6 +8,7 @@
 // caller decides where the outcome goes next. Nothing is cached: every fetch
 // asks the server.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,7 +46,7 @@ class RemoteConfigClient {
 
   RemoteConfigClient() = default;
   explicit RemoteConfigClient(Options options) : _options(std::move(options)) {}
-  /// Waits for a fetch still running (bounded by its timeout).
+  /// Gives up a fetch still running and waits for its thread.
   ~RemoteConfigClient();
   RemoteConfigClient(const RemoteConfigClient&) = delete;
   RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
@@ -92,6 +93,8 @@ class RemoteConfigClient {
   mutable std::mutex _mutex;
   std::map<std::string, ConfigValue> _defaults, _fetched, _active;
   bool _fetchedPending = false;
+  /// Set as the client goes: a fetch on its way is given up, its outcome dropped.
+  std::atomic<bool> _closing{false};
   std::thread _worker;
 };
 

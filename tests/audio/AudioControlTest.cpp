@@ -172,6 +172,41 @@ TEST_F(AudioControlTest, AStopWhileMutedStillStopsTheFireLoop) {
   EXPECT_NEAR(Render(kFrameFrames)[400], 0.35f, 1e-5f);
 }
 
+TEST_F(AudioControlTest, TheFireLoopFallsSilentWhileTimeStandsStillAndComesBackWhenItRuns) {
+  // Super speed, then the pause screen (time scale 0) over it.
+  control->PlayFireLoop();
+  scene.time().SetTimeScale(0.0f);
+  for (int frame = 1; frame <= 27; ++frame) {
+    Frame();
+    ASSERT_NEAR(fire->source().volume(), 0.7f - 0.025f * frame, 1e-5f) << "frame " << frame;
+  }
+  Frame();
+  EXPECT_EQ(fire->source().volume(), 0.0f);
+  Render(kFrameFrames);
+  EXPECT_EQ(Peak(Render(kFrameFrames)), 0.0f) << "nothing roars over the pause screen";
+  EXPECT_TRUE(control->fireLoopOn) << "super speed still lasts";
+
+  // Resumed while super speed lasts: full level in the first frame.
+  scene.time().SetTimeScale(1.0f);
+  Frame();
+  EXPECT_FLOAT_EQ(fire->source().volume(), 0.7f);
+  Render(kFrameFrames);  // the device glides to a new level over a frame
+  EXPECT_NEAR(Render(kFrameFrames)[400], 0.35f, 1e-5f);
+
+  // Slow motion is not a pause: the loop holds its level.
+  scene.time().SetTimeScale(0.2f);
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  EXPECT_FLOAT_EQ(fire->source().volume(), 0.7f);
+
+  // Super speed that ends during a pause stays silent after it.
+  scene.time().SetTimeScale(0.0f);
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  control->StopFireLoop();
+  scene.time().SetTimeScale(1.0f);
+  for (int frame = 0; frame < 30; ++frame) Frame();
+  EXPECT_EQ(fire->source().volume(), 0.0f);
+}
+
 TEST(AudioControlWithoutSound, RunsSilentlyWithoutAnAudioSystem) {
   engine::Scene scene;
   scene.BeginLoading();

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 
@@ -333,6 +334,51 @@ TEST(NullAudio, SilentByChoiceLogsNothing) {
   system.reset();
   spdlog::set_default_logger(previous);
   EXPECT_EQ(sink->warnings, 0);
+}
+
+// A device opened later (the browser opens it after the first frame) gives
+// the sources made before it their voices: they play on it.
+TEST(DeferredAudio, SourcesMadeBeforeTheDeviceOpensPlayOnIt) {
+  // OpenAL Soft's null output mixes into nothing, on any machine.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  auto system = AudioSystem::OpenDeferred();
+  EXPECT_TRUE(system->silent());
+  EXPECT_TRUE(system->deviceDeferred());
+  const AudioClip clip = Constant("c", 48000, 0.5f);
+  system->RegisterClip(clip);
+  AudioMixer& mixer = system->CreateMixer("Master");
+  AudioSource& source = system->CreateSource();
+  source.SetOutput(&mixer);
+  source.SetClip(&clip);
+  source.SetLoop(true);
+  source.SetPitch(0.5f);
+  source.Play();
+  EXPECT_FALSE(source.isPlaying()) << "nothing plays before the device opens";
+
+  EXPECT_TRUE(system->OpenDeferredDevice());
+  EXPECT_FALSE(system->OpenDeferredDevice()) << "the device opens once";
+  if (system->silent()) GTEST_SKIP() << "no OpenAL output here, not even the null one";
+  source.Play();
+  EXPECT_TRUE(source.isPlaying()) << "the source made before the device has no voice on it";
+  EXPECT_FLOAT_EQ(source.pitch(), 0.5f);
+  EXPECT_TRUE(source.loop());
+  system->DestroySource(source);
+}
+
+TEST(DeferredAudio, ADeviceThatCannotOpenLeavesTheGameSilentAfterOneWarning) {
+  auto sink = std::make_shared<CountingSink>();
+  auto previous = spdlog::default_logger();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("test", sink));
+  auto system = AudioSystem::OpenDeferred("no-such-audio-device");
+  AudioSource& source = system->CreateSource();
+  EXPECT_EQ(sink->warnings, 0) << "nothing is opened yet";
+  EXPECT_TRUE(system->OpenDeferredDevice());
+  EXPECT_TRUE(system->silent());
+  source.Play();
+  EXPECT_FALSE(source.isPlaying());
+  system.reset();
+  spdlog::set_default_logger(previous);
+  EXPECT_EQ(sink->warnings, 1);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ TEST(QuoteText, EscapesWhatCouldBreakALineOrSteerATerminal) {
       {"overlong\xc0\xaf", "\"overlong\\xc0\\xaf\""},
       {"surrogate\xed\xa0\x80", "\"surrogate\\xed\\xa0\\x80\""},
       {"cut\xe2\x80", "\"cut\\xe2\\x80\""},  // a character cut short at the end of the text
+      {"\xef\xbb\xbf" "10", "\"\\xef\\xbb\\xbf10\""},                   // a byte-order mark, not read as "10"
+      {"abc\xe2\x80\xae" "gnp.exe", "\"abc\\xe2\\x80\\xaegnp.exe\""},  // a right-to-left override
+      {"one\xe2\x80\xa8two", "\"one\\xe2\\x80\\xa8two\""},             // a line separator
+      {"zero\xe2\x80\x8bwidth", "\"zero\\xe2\\x80\\x8bwidth\""},       // a zero-width space
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteForMessage(c.in), c.out) << c.in;
 }

@@ -251,6 +251,41 @@ TEST(CommandLine, BadOptionsGetOneLineNamingOptionAndValueAndExitTwoAndHelpLists
   }
 }
 
+// An output named after a file the game reads or keeps would empty it before
+// the run: the player's save, the input script, a settings or content file.
+// Two outputs on one file would garble both. Each is refused before anything
+// is written, and the files stay as they were.
+TEST(CommandLine, AnOutputOnAFileTheGameReadsOrKeepsOrOnAnotherOutputIsRefused) {
+  Places places;
+  const std::string tmp = places.dir.path();
+  std::ofstream(tmp + "/script.txt") << "60 press 270 480\n";
+  std::ofstream(tmp + "/settings.json") << "{}";
+  std::filesystem::copy(std::string(GYREL_SOURCE_DIR) + "/data", tmp + "/data", std::filesystem::copy_options::recursive);
+  std::filesystem::create_symlink(places.saves + "/" + gyrel::ProgressStore::kFileName, tmp + "/link-to-save");
+  struct Case {
+    std::string args;
+    std::string expected;  // part of the one line
+  };
+  const Case cases[] = {
+      {"--trace {tmp}/saves/gyrelProgress.fern", "--trace: \"{tmp}/saves/gyrelProgress.fern\" is the save file"},
+      {"--screenshot 3:{tmp}/saves/gyrelProgress.fern", "--screenshot: \"{tmp}/saves/gyrelProgress.fern\" is the save file"},
+      {"--start-level 3 --audio-out {tmp}/saves/../saves/gyrelProgress.fern", "--audio-out: \"{tmp}/saves/../saves/gyrelProgress.fern\" is the save file"},
+      {"--trace {tmp}/link-to-save", "--trace: \"{tmp}/link-to-save\" is the save file"},
+      {"--input {tmp}/script.txt --record-input {tmp}/script.txt", "--record-input: \"{tmp}/script.txt\" is the input script"},
+      {"--input {tmp}/script.txt --trace {tmp}/script.txt", "--trace: \"{tmp}/script.txt\" is the input script"},
+      {"--settings {tmp}/settings.json --trace {tmp}/settings.json", "--trace: \"{tmp}/settings.json\" is a settings file"},
+      {"--content-dir {tmp}/data --trace {tmp}/data/levels.json", "--trace: \"{tmp}/data/levels.json\" is a content file"},
+      {"--trace {tmp}/out --audio-out {tmp}/out", "--audio-out: \"{tmp}/out\" is also --trace's file"},
+      {"--record-input {tmp}/out --screenshot 3:{tmp}/out", "--screenshot: \"{tmp}/out\" is also --record-input's file"},
+  };
+  for (const Case& c : cases) ExpectRefused(places, InFolder(c.args, tmp), InFolder(c.expected, tmp));
+
+  // A device takes any number of outputs.
+  const Outcome apart =
+      Gyrel("--headless --frames 3 --trace /dev/null --audio-out /dev/null --save-dir " + tmp + "/apart");
+  EXPECT_EQ(apart.code, 0) << apart.out;
+}
+
 TEST(CommandLine, ABadInputScriptIsRefusedWithItsLineBeforeTheRunStarts) {
   Places places;
   const std::string script = places.dir.path() + "/script.txt";

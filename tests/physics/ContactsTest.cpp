@@ -204,5 +204,30 @@ TEST_F(PhysicsTest, ContactsOfOneStepComeInTheOrderTheCollidersWereMade) {
   }
 }
 
+// Templates may put off working out their shapes (the browser's first frame
+// does not wait for the tiers it does not show): a copy that joins the world
+// meanwhile collides all the same, and the queue works them out when asked.
+TEST_F(PhysicsTest, ACopyOfATemplateThatPutOffItsShapeStillCollides) {
+  for (bool convex : {false, true}) {
+    MeshCollider::DeferTemplateShapes(true);
+    Object& original = scene.CreateTemplate("Piece");
+    original.transform().SetLocalEulerAngles({90, 0, 0});
+    auto& shape = original.AddComponent<MeshCollider>();
+    shape.SetConvex(convex);
+    shape.SetMesh(SectorMesh(180 - 22.5f, 45));
+    MeshCollider::DeferTemplateShapes(false);
+    EXPECT_EQ(MeshCollider::PrepareDeferredShapes(0), 1u) << "the template's shape waits, once";
+
+    Object& copy = scene.Instantiate(original);
+    copy.transform().SetPosition({0, convex ? -2.0f : 0.0f, 0});
+    Object& ball = Ball(convex ? -1.4f : 0.6f);
+    Steps(150);
+    EXPECT_EQ(ball.GetComponent<Recorder>()->contacts.size(), 1u) << (convex ? "convex" : "triangle mesh");
+    EXPECT_NEAR(ball.transform().position().y, copy.transform().position().y + kBallRadius, 0.01f)
+        << "the ball fell through the copy";
+    EXPECT_EQ(MeshCollider::PrepareDeferredShapes(8), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -4,11 +4,17 @@
 // out of play, a death seen before its panel, a completed level kept on
 // quit, and the keys that press a screen's controls.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "PlaySupport.h"
 #include "engine/ui/ScreenRect.h"
@@ -308,6 +314,93 @@ TEST(LevelEnd, AGameStoppedOnItsScreenFromTheCommandLineStartsOnTheNextLevel) {
     const auto saved = store.Load();
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->level, c.savedLevel);
+  }
+}
+
+// A player who started the game from a terminal and closes it, or whose
+// session ends, stops it by a signal: the level just finished is kept as a
+// quit on its screen keeps it. Started with nohup, a hang-up goes unheard.
+TEST(LevelEnd, AGameEndedByASignalOnItsScreenStartsOnTheNextLevel) {
+  // The bot's first level end, and its pointer up to just after it, so the
+  // run stays on the level-end screen until it is stopped.
+  TempDir probe;
+  const std::string script = probe.path() + "/to-level-end.input";
+  {
+    const std::string trace = probe.path() + "/t.jsonl";
+    const std::string cmd = std::string(GYREL_EXE) + " --headless --autoplay --seed 1 --frames 3000 --save-dir " +
+                            probe.path() + " --trace " + trace + " --record-input " + probe.path() + "/all.input 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (p && fread(buf.data(), 1, buf.size(), p) > 0) {
+    }
+    ASSERT_TRUE(p && pclose(p) == 0) << cmd;
+    long end = -1;
+    std::ifstream in(trace);
+    for (std::string line; end < 0 && std::getline(in, line);) {
+      const json e = json::parse(line);
+      if (e["event"] == "level_end") end = e["frame"].get<long>();
+    }
+    ASSERT_GT(end, 0);
+    std::ifstream all(probe.path() + "/all.input");
+    std::ofstream out(script);
+    for (std::string line; std::getline(all, line);) {
+      if (line.empty() || line[0] == '#' || std::stol(line) <= end) out << line << "\n";
+    }
+    // The finger comes off and stays off: nothing presses the next-level control.
+    out << end + 1 << " release 270 480\n";
+  }
+
+  struct Case {
+    const char* what;
+    int signal;
+    bool hangUpIgnored;  // started as nohup starts it
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"Ctrl+C", SIGINT, false},
+      {"the terminal closed", SIGHUP, false},
+      {"a hang-up under nohup, then SIGTERM", SIGHUP, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir saves;
+    const std::string trace = saves.path() + "/t.jsonl";
+    const pid_t child = fork();
+    if (child == 0) {
+      if (c.hangUpIgnored) signal(SIGHUP, SIG_IGN);
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+      execl(GYREL_EXE, GYREL_EXE, "--headless", "--seed", "1", "--frames", "2000000000", "--input", script.c_str(),
+            "--save-dir", saves.path().c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // On the level-end screen: the ball resting on the end object's floor keeps the trace growing.
+    const auto seen = [&trace](const char* text) {
+      std::ifstream in(trace);
+      const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return all.find(text) != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!seen("\"event\":\"level_end\"") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, c.signal);
+    if (c.hangUpIgnored) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "a hang-up ignored at start stays ignored";
+      kill(child, SIGTERM);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(seen("\"event\":\"level_kept_on_quit\"")) << "the quit path ran";
+    engine::PosixFileSystem files;
+    ProgressStore store(files, saves.path());
+    const auto saved = store.Load();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->level, 2);
   }
 }
 

@@ -6,14 +6,19 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include "LocalHttpServer.h"
 #include "Support.h"
 #include "engine/core/MainThreadQueue.h"
 #include "gyrel/remoteconfig/FirebaseRemoteConfigHandler.h"
 #include "gyrel/view/game/GameController.h"
+#include "sdk/analytics/AnalyticsClient.h"
+#include "sdk/remoteconfig/RemoteConfigClient.h"
 
 using namespace gyrel;
 using gyrel::test::LocalHttpServer;
@@ -204,4 +209,37 @@ TEST(RemoteConfig, ServedValuesReachTheGameController) {
   auto& gc = game.Get<GameController>();
   EXPECT_EQ(gc.deathCountBeforeInterstitial, 2);
   EXPECT_FLOAT_EQ(gc.timeBetweenDeathInterstitials, 45.5f);
+}
+
+// A server that takes a request and holds its answer back must not hold the
+// game's quit for the whole timeout (up to two minutes): the remote settings'
+// fetch and an analytics batch on their way are given up when their client
+// goes, and the batch's events stay queued for the next run.
+TEST(SlowServers, AClientGoingAwayGivesUpItsRequestAtOnceAndLosesNoEvent) {
+  using Clock = std::chrono::steady_clock;
+  const auto secondsSince = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  {
+    LocalHttpServer server({200, R"({"bannerOn": 0})", 60s});
+    auto client = std::make_unique<sdk::RemoteConfigClient>(sdk::RemoteConfigClient::Options{server.url(), 60});
+    client->FetchAsync(0, nullptr);
+    for (int i = 0; i < 500 && server.requests().empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto start = Clock::now();
+    client.reset();
+    EXPECT_LT(secondsSince(start), 10.0) << "the remote settings' client waited for the held answer";
+  }
+  {
+    gyrel::test::TempDir saves;
+    LocalHttpServer server({200, "{}", 60s});
+    const sdk::AnalyticsClient::Options options{server.url(), 20, 1000, 60};
+    auto client = std::make_unique<sdk::AnalyticsClient>(saves.path(), options);
+    client->SetAnalyticsCollectionEnabled(true);
+    client->LogEvent("level_completed");
+    for (int i = 0; i < 500 && server.requests().empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto start = Clock::now();
+    client.reset();
+    EXPECT_LT(secondsSince(start), 10.0) << "the analytics client waited for the held answer";
+    EXPECT_EQ(sdk::AnalyticsClient(saves.path(), {}).queued(), 1u) << "the batch given up stays queued";
+  }
 }

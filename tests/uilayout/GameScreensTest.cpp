@@ -321,4 +321,56 @@ TEST(IconAtlas, ABallAddedAfterTheReleasePaintsEveryPictureAgainInItsCell) {
   EXPECT_TRUE(released.pixels() == kept.pixels());
 }
 
+// Painted as drawn, a picture is painted when it is first looked up, with
+// the pixels it has painted at once; only what is looked up goes to the
+// texture, and a second texture taking the atlas is told to take it whole.
+TEST(IconAtlas, APicturePaintedAsDrawnHasThePixelsOfOnePaintedAtOnce) {
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+  IconAtlas now;
+  IconAtlas asDrawn(IconAtlas::Painting::AsDrawn);
+  for (IconAtlas* atlas : {&now, &asDrawn}) atlas->AddBall("ball_a", red, blue, white);
+  std::vector<const Icon*> fresh;
+  const void* texture = &fresh;
+  asDrawn.TakeFresh(texture, fresh);
+  const auto cellAlpha = [](const IconAtlas& atlas, const Icon& cell) {
+    float sum = 0;
+    for (int y = cell.y; y < cell.y + cell.size; y += 8) {
+      for (int x = cell.x; x < cell.x + cell.size; x += 8) sum += atlas.PixelAt(x, y).a;
+    }
+    return sum;
+  };
+  for (const std::string& name : now.Names()) {
+    if (name == "white") continue;
+    // (Read through the eager atlas's copy of the place: a look-up would paint it.)
+    EXPECT_EQ(cellAlpha(asDrawn, *now.Find(name)), 0.0f) << name << " painted before it was drawn";
+  }
+  const unsigned before = asDrawn.version();
+  for (const std::string& name : now.Names()) {
+    const Icon* cell = asDrawn.Find(name);
+    ASSERT_NE(cell, nullptr) << name;
+    EXPECT_EQ(cell->x, now.Find(name)->x) << name;
+    EXPECT_EQ(cell->y, now.Find(name)->y) << name;
+  }
+  EXPECT_GT(asDrawn.version(), before) << "the renderer would not upload the new pictures";
+  EXPECT_TRUE(asDrawn.pixels() == now.pixels());
+  ASSERT_TRUE(asDrawn.TakeFresh(texture, fresh));
+  EXPECT_EQ(fresh.size(), now.Names().size() - 1) << "each picture painted goes to the texture once";
+
+  // Redrawn in new colours after the texture took the pixels: only that cell is painted again.
+  asDrawn.ReleasePixels();
+  now.AddBall("ball_a", blue, blue, white);
+  asDrawn.AddBall("ball_a", blue, blue, white);
+  const Icon* ball = asDrawn.Find("ball_a");
+  ASSERT_TRUE(asDrawn.TakeFresh(texture, fresh));
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0], ball);
+  const Color centre = asDrawn.PixelAt(ball->x + ball->size / 2, ball->y + ball->size / 2);
+  EXPECT_EQ(centre.r, now.PixelAt(ball->x + ball->size / 2, ball->y + ball->size / 2).r);
+  EXPECT_LT(centre.r, 0.1f);
+  int other = 0;
+  EXPECT_FALSE(asDrawn.TakeFresh(&other, fresh)) << "another texture must take the whole atlas";
+  asDrawn.Restore();
+  EXPECT_TRUE(asDrawn.pixels() == now.pixels());
+}
+
 }  // namespace

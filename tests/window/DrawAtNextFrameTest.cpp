@@ -2,7 +2,8 @@
 // frame (the page's frames: the GPU then draws while the game's step runs)
 // shows the same pictures one frame later: the first frame at once, every
 // frame in play one frame late, a still screen not at all, and a screenshot
-// of the frame it was asked for, drawn at once.
+// of the frame it was asked for, drawn at once. The page may hand a frame
+// over between frames instead (DrawPrepared).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,3 +97,25 @@ TEST(DrawAtNextFrame, FramesShowOneFrameLateButTheFirstAndThePicturesTakenComeAt
 }
 
 }  // namespace
+
+// The page hands a frame's drawing over between frames, once the browser has
+// shown the frame before it: it is drawn then, once, and the frame after it
+// counts it as its own instead of drawing it again.
+TEST(DrawAtNextFrameBetweenFrames, AFrameHandedOverBetweenFramesIsDrawnThenAndOnlyThen) {
+  TempDir dir;
+  Played p = Open(dir, true, 1000, dir.path() + "/unused.png");
+  if (!p.window) GTEST_SKIP() << "no window";
+  p.window->Frame({});
+  p.window->DrawPrepared();  // (the first frame was drawn at once: nothing waits)
+  EXPECT_EQ(p.window->framesDrawn(), 1);
+  for (long f = 2; f < 40; ++f) {
+    p.window->Frame({});
+    EXPECT_EQ(p.window->framesDrawn(), f - 1) << "frame " << f << " was drawn in its own frame";
+    p.window->DrawPrepared();
+    EXPECT_EQ(p.window->framesDrawn(), f) << "frame " << f << " was not drawn when handed over";
+    p.window->DrawPrepared();
+    EXPECT_EQ(p.window->framesDrawn(), f) << "frame " << f << " was drawn twice";
+  }
+  p.window->Frame({});
+  EXPECT_TRUE(p.window->lastFrameDrawn()) << "the drawing handed over is not counted for the frame after it";
+}

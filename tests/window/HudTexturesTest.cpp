@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "OffscreenStage.h"
@@ -42,6 +43,19 @@ class HudTextures : public gyrel::window_test::OffscreenStage {
     return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, 1};
   }
 
+  // How many pixels of a region (fractions of the window) are blue, and how many red.
+  std::pair<int, int> BlueAndRed(float x0, float x1, float y0, float y1) const {
+    int blue = 0, red = 0;
+    for (float fx = x0; fx < x1; fx += 1.0f / kWidth) {
+      for (float fy = y0; fy < y1; fy += 1.0f / kHeight) {
+        const Color c = PixelAt(fx, fy);
+        blue += Bluish(c);
+        red += Reddish(c);
+      }
+    }
+    return {blue, red};
+  }
+
   static bool Reddish(const Color& c) { return c.r > 0.6f && c.g < 0.2f && c.b < 0.2f; }
   static bool Greenish(const Color& c) { return c.g > 0.6f && c.r < 0.2f && c.b < 0.2f; }
   static bool Bluish(const Color& c) { return c.b > 0.6f && c.r < 0.2f && c.g < 0.2f; }
@@ -72,14 +86,7 @@ TEST_F(HudTextures, RectanglesTextAndARectangleOverItAreThreeDrawsThatKeepTheirC
   EXPECT_TRUE(Greenish(PixelAt(0.3f, 0.5f))) << "the text drawn over the panel that lies above it";
   // Where the text shows (the left of it), both letters' strokes and the red
   // between them: coverage from the font, not solid squares.
-  int blue = 0, red = 0;
-  for (float fx = 0.05f; fx < 0.25f; fx += 1.0f / kWidth) {
-    for (float fy = 0.3f; fy < 0.7f; fy += 1.0f / kHeight) {
-      const Color c = PixelAt(fx, fy);
-      blue += Bluish(c);
-      red += Reddish(c);
-    }
-  }
+  const auto [blue, red] = BlueAndRed(0.05f, 0.25f, 0.3f, 0.7f);
   EXPECT_GT(blue, 100) << "no letter strokes";
   EXPECT_GT(red, 100) << "the letters are drawn as solid boxes";
 }
@@ -104,4 +111,34 @@ TEST_F(HudTextures, APictureDrawnAfterTextKeepsItsOwnColours) {
   EXPECT_LT(middle.r, 0.5f * middle.g);
   EXPECT_LT(middle.b, 0.5f * middle.g);
   scene.SetService<engine::IconAtlas>(nullptr);
+}
+
+// Glyphs and pictures are made when a text or an image first asks for them:
+// ones first shown in a later frame reach the textures the HUD already
+// uploaded (the letters have their strokes, the picture its shape).
+TEST_F(HudTextures, GlyphsAndPicturesFirstDrawnInALaterFrameShow) {
+  engine::IconAtlas icons(engine::IconAtlas::Painting::AsDrawn);
+  scene.SetService(&icons);
+  Rect(0, 0, 1, 1, 0).AddComponent<engine::Image>().color = Color{1, 0, 0, 1};
+  renderer->Render(scene, list, &materials, kWidth, kHeight);
+
+  engine::Text& text = Rect(0.05f, 0.2f, 0.45f, 0.8f, 1).AddComponent<engine::Text>();
+  text.SetText("WM");
+  text.fontSize = 400;
+  text.color = Color{0, 0, 1, 1};
+  auto& disc = Rect(0.6f, 0.3f, 0.9f, 0.7f, 1).AddComponent<engine::Image>();
+  disc.sprite = "disc";
+  disc.preserveAspect = true;
+  disc.color = Color{0, 1, 0, 1};
+  renderer->Render(scene, list, &materials, kWidth, kHeight);
+  ReadBack();
+  scene.SetService<engine::IconAtlas>(nullptr);
+
+  const auto [blue, red] = BlueAndRed(0.05f, 0.45f, 0.3f, 0.7f);
+  EXPECT_GT(blue, 100) << "the new letters left out";
+  EXPECT_GT(red, 100) << "the new letters drawn as solid boxes";
+  EXPECT_TRUE(Greenish(PixelAt(0.75f, 0.5f))) << "the middle of the disc";
+  // The disc is round: the corner of its square stays the panel's red.
+  const float side = 0.4f * kHeight / kWidth;
+  EXPECT_TRUE(Reddish(PixelAt(0.75f - side * 0.48f, 0.5f - 0.4f * 0.48f))) << "the disc drawn as a square";
 }

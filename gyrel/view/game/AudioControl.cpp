@@ -59,9 +59,17 @@ void AudioControl::Awake() {
 // --- Frame --------------------------------------------------------------------
 
 void AudioControl::Update() {
-  if (fireLoopOn || !fireLoopSource) return;
+  if (!fireLoopSource) return;
   engine::AudioSource& fire = Fire();
   const float volume = fire.volume();
+  // The fire is heard while super speed lasts and time runs: on the pause
+  // screen (time stands still) it fades as when super speed ends, and it is
+  // back at its full level in the first frame that time runs again.
+  const bool timeRuns = scene().time().timeScale() > 0.0f;
+  if (fireLoopOn && timeRuns) {
+    if (volume != kFireLoopVolume) fire.SetVolume(kFireLoopVolume);
+    return;
+  }
   if (volume == 0.0f) return;
   // A fixed step per frame; the last step (0.025 or less, allowing for float
   // rounding on the way down from 0.7) lands exactly on 0.

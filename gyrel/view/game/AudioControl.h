@@ -59,7 +59,8 @@ class AudioControl : public engine::ComponentT<AudioControl, engine::View> {
   std::string CheckAuthored() const override;
 
   void Awake() override;
-  /// Fades the fire loop towards silence while it is off.
+  /// Fades the fire loop towards silence while it is off or time stands
+  /// still (the pause screen), and brings it back once time runs again.
   void Update() override;
 
   /// Plays `clip` from its start on the main source at `pitch` and `volume`,
