@@ -18,7 +18,8 @@
 #                 and the worst of the frame that changes into it and the 120
 #                 after it (found by the run's trace)
 # With --before PATH another gyrel (say, a build of the code before a change)
-# is measured in the same runs, so its figures stand beside these; give it the
+# is measured in the same rounds, the two taking turns at going first, so its
+# figures stand beside these; give it the
 # content it was built for with --before-content DIR when that has changed.
 # Goals: game frame <= 1.3x the floor warm and <= 1.8x empty; peak memory
 # <= 1.5x; CPU <= 6 ms a frame in play; pause CPU <= 1.5x the paced floor's;
@@ -275,11 +276,19 @@ change_frames() {
       printf "change_frames_worst_ms=%.2f\n", w
     }' "$out.swaps" >>"$out.txt"
 }
-kinds=(floor floor-cold)
-for g in "${games[@]}"; do
-  kinds+=("$g" "$g-cold" "$g-pause")
-  [ "$tall" -gt 0 ] && kinds+=("$g-tall")
-done
+# The kinds of run of one round, the games in the order given. A program run
+# right after another game's runs starts faster (some 20 % in runs here: the
+# libraries and the driver's caches are fresh), so the two games take turns
+# at going first, round by round.
+kinds_of_round() {
+  local order=("${games[@]}") g
+  if [ "${#games[@]}" -eq 2 ] && [ $(($1 % 2)) -eq 0 ]; then order=("${games[1]}" "${games[0]}"); fi
+  kinds=(floor floor-cold)
+  for g in "${order[@]}"; do
+    kinds+=("$g" "$g-cold" "$g-pause")
+    if [ "$tall" -gt 0 ]; then kinds+=("$g-tall"); fi
+  done
+}
 
 echo "gyrel: $gyrel"
 [ -n "$before" ] && echo "before: $before"
@@ -292,6 +301,7 @@ run_kind floor 0
 for g in "${games[@]}"; do run_kind "$g" 0; done
 for run in $(seq "$runs"); do
   line="run $run:"
+  kinds_of_round "$run"
   for kind in "${kinds[@]}"; do
     run_kind "$kind" "$run"
     line+=" $kind $(sed -n 's/^game_frame_ms=//p' "$work/$kind.$run.txt") ms"

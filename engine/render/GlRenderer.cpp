@@ -67,6 +67,11 @@ const Vector3 kLightDir = glm::normalize(Vector3{0.45f, -1.0f, 0.3f});
 constexpr float kAmbient = 0.42f;
 constexpr float kFogStart = 14, kFogEnd = 42;
 
+// Where the warm-up's specks are drawn from: two in front of them.
+CameraView SpeckView(int width, int height) {
+  return CameraView::LookAt({0, 0, -2}, {0, 0, 0}, 60, 0.1f, 100, width, height);
+}
+
 MeshData UnitQuad() {
   MeshData q;
   q.positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
@@ -96,6 +101,7 @@ struct Frustum {
 
 GlRenderer::GlRenderer() {
   _draws.reserve(1024);
+  _specks.reserve(2);
   _reordered.reserve(1024);
   _runs.reserve(64);
 }
@@ -120,6 +126,7 @@ bool GlRenderer::Init(std::string* error, const std::function<FontAtlas()>& font
   _uFogRange = _lit.Uniform("uFogRange");
   _quad = GpuMeshCache::Upload(UnitQuad());
   glGenBuffers(1, &_instanceBuffer);
+  _baseInstance = HasBaseInstance();
   if (!_hud.Init(error, font, _programCache)) return false;
   if (!_effects.Init(error, _programCache)) return false;
   spdlog::info("[render] {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -331,24 +338,46 @@ void GlRenderer::WarmUp(int width, int height) {
   _lastWidth = width = std::max(width, 1);
   _lastHeight = height = std::max(height, 1);
   _sky = defaultSky;
-  _view = CameraView::LookAt({0, 0, -2}, {0, 0, 0}, 60, 0.1f, 100, width, height);
+  _view = SpeckView(width, height);
   _draws.clear();
-  const Matrix4 speck = glm::scale(Matrix4(1), Vector3(0.05f));
-  for (int kind = 0; kind < 4; ++kind) {
-    const bool sprite = kind & 1, transparent = kind & 2;
-    _draws.push_back({nullptr, &_quad, Color{1, 1, 1, transparent ? 0.5f : 1.0f}, speck, sprite, transparent,
-                      static_cast<size_t>(kind), 0});
-  }
   BindTarget(width, height);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawScene();
+  // What the first frame draws: solid pieces and sprites, the effects (the
+  // ball's trail is there from the start) and the HUD.
+  DrawSpecks(false);
   _effects.WarmUp(_view);
   _hud.WarmUp(width, height);
   glFinish();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  _draws.clear();
   _hasDrawn = false;
+  // See-through pieces wait for a frame after the first (WarmSeeThrough):
+  // with empty shader caches their pipeline costs the software rasteriser
+  // some 25 ms, which the first frame would wait for without drawing one.
+  _seeThroughLeft = true;
+}
+
+void GlRenderer::WarmSeeThrough(int width, int height) {
+  // Drawn into the frame's target before its clear wipes it; the frame's
+  // own draws and view stay as Prepare made them.
+  _seeThroughLeft = false;
+  const CameraView frameView = _view;
+  _view = SpeckView(width, height);
+  DrawSpecks(true);
+  _view = frameView;
+}
+
+void GlRenderer::DrawSpecks(bool transparent) {
+  // A tiny piece and a tiny sprite, solid or see-through, in the specks' view.
+  _draws.swap(_specks);
+  _draws.clear();
+  const Matrix4 speck = glm::scale(Matrix4(1), Vector3(0.05f));
+  for (size_t sprite = 0; sprite < 2; ++sprite) {
+    _draws.push_back({nullptr, &_quad, Color{1, 1, 1, transparent ? 0.5f : 1.0f}, speck, sprite == 1, transparent,
+                      sprite, 0});
+  }
+  DrawScene();
+  _draws.swap(_specks);
 }
 
 void GlRenderer::Submit(const RenderList&) {
@@ -356,6 +385,8 @@ void GlRenderer::Submit(const RenderList&) {
   _submittedWidth = width;
   _submittedHeight = height;
   BindTarget(width, height);
+  // After the first frame, the pipeline the warm-up left.
+  if (_seeThroughLeft && _hasDrawn) WarmSeeThrough(width, height);
   glClearColor(_sky.r, _sky.g, _sky.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -403,11 +434,25 @@ void GlRenderer::UploadInstances() {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _instances.data());
 }
 
+bool GlRenderer::HasBaseInstance() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return epoxy_is_desktop_gl() && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
+#endif
+}
+
 void GlRenderer::PointInstances(const GpuMesh& mesh, size_t first) {
   // The model matrix, the normal matrix and the colour of each piece come
   // from the instance buffer, one entry per instance, starting at `first`.
   // Attributes 2-5: the model matrix's columns; 6-8: the normal matrix's; 9: the colour.
+  // Where draws can name their first instance, the attributes point at the
+  // buffer's start once and for all: Mesa lays out a vertex array whose
+  // pointers keep changing differently from a settled one, and the software
+  // rasteriser compiles its vertex stage anew (50 ms and more) the first
+  // time a mesh's array turns over, a few frames into play.
   constexpr GLuint kFirstAttribute = 2, kLastAttribute = 9;
+  if (_baseInstance) first = 0;
   if (!mesh.instancesOn) {
     for (GLuint a = kFirstAttribute; a <= kLastAttribute; ++a) {
       glEnableVertexAttribArray(a);
@@ -466,8 +511,14 @@ void GlRenderer::DrawList() {
     glBindVertexArray(d.mesh->vao);
     ++_stats.meshChanges;
     PointInstances(*d.mesh, first);
-    glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(end - first));
+    const auto instances = static_cast<GLsizei>(end - first);
+#ifndef __EMSCRIPTEN__
+    if (_baseInstance) {
+      glDrawElementsInstancedBaseInstance(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, instances,
+                                          static_cast<GLuint>(first));
+    } else
+#endif
+      glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, instances);
     ++_stats.drawCalls;
     ++_stats.sceneDrawCalls;
     _stats.sceneInstances += static_cast<int>(end - first);

@@ -90,12 +90,16 @@ class GlRenderer {
   /// `materials`, else `defaultSky`) and nothing else, so a window shows the
   /// game's colour at once while the game's first frame is made.
   void DrawSplash(const MaterialLibrary* materials, int width, int height);
-  /// Draws a small piece of each kind the frame draws (solid and
-  /// see-through, mesh and sprite, the effects' blendings, the HUD) into the
-  /// target of the frames and clears it again, so the driver prepares their
-  /// pipelines (tens of milliseconds in a software renderer) while the game
-  /// still loads, not in its first frame. Shows nothing: no swap.
+  /// Draws a small piece of each kind the first frame draws (solid meshes
+  /// and sprites, the effects' blendings, the HUD) into the target of the
+  /// frames and clears it again, so the driver prepares their pipelines
+  /// (tens of milliseconds in a software renderer) while the game still
+  /// loads, not in its first frame. See-through pieces, which the first
+  /// frame does not show, follow in the second frame, before its clear.
+  /// Shows nothing: no swap.
   void WarmUp(int width, int height);
+  /// Whether the see-through pieces' pipeline still waits to be warmed.
+  bool seeThroughLeft() const { return _seeThroughLeft; }
   /// The pixels of the frame drawn last, RGBA, bottom row first (before swap).
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
@@ -140,8 +144,12 @@ class GlRenderer {
   static bool SameRun(const Draw& a, const Draw& b);
   void OrderSolidRunsNearFirst();
   void DrawScene();
+  void DrawSpecks(bool transparent);
+  void WarmSeeThrough(int width, int height);
   void UploadInstances();
   void PointInstances(const GpuMesh& mesh, size_t first);
+  // Whether draws can start at an instance of the buffer (desktop GL 4.2).
+  static bool HasBaseInstance();
   void DrawList();
   void EnsureTarget(int width, int height);
   void BindTarget(int width, int height);
@@ -155,10 +163,16 @@ class GlRenderer {
   EffectsRenderer _effects;
   std::vector<Draw> _draws;
   std::vector<Draw> _reordered;  // scratch for OrderSolidRunsNearFirst
+  std::vector<Draw> _specks;     // the frame's draws while specks are drawn
+  // The warm-up left the see-through pieces for the frame after the first.
+  bool _seeThroughLeft = false;
   std::vector<Run> _runs;
   std::vector<Instance> _instances;
   unsigned _instanceBuffer = 0;
   size_t _instanceCapacity = 0;
+  // Draws name their first instance; the per-instance attributes stay
+  // pointed at the buffer's start.
+  bool _baseInstance = false;
   CameraView _view;
   RenderStats _stats;
   Color _sky;

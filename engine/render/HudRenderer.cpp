@@ -24,15 +24,12 @@ constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aSampler;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-flat out float vSampler;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vSampler = aSampler;
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -42,21 +39,26 @@ void main() {
 // quads is drawn with: a software rasteriser pays for every read, and one
 // taken in each branch would cost two. The font's texture holds coverage
 // in red alone, which stands for all four channels.
+// The run's texture is named by a uniform, not by each vertex: the
+// pixels then take the same two inputs as the effects' (uv and colour),
+// and a software GL sets both passes' triangles up with one routine it
+// builds at every start (5-15 ms each on llvmpipe, which keeps no copy).
 constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-flat in float vSampler;
 uniform sampler2D uAtlas;
+uniform float uSampler;
 out vec4 fragColor;
 void main() {
   vec4 tint = vec4(vColor.rgb * vColor.a, vColor.a);
   vec4 texel = texture(uAtlas, vUv);
-  fragColor = tint * mix(texel.rrrr, texel, vSampler);
+  fragColor = tint * mix(texel.rrrr, texel, uSampler);
 }
 )";
 
 constexpr int kFloatsPerVertex = 9;
-// Where in a vertex its texture (font or icons) is named.
+// Where in a vertex its texture (font or icons) is named: the vertices are
+// cut into runs by it, and each run's draw names it to the shader.
 constexpr int kSamplerFloat = 8;
 constexpr int kAtlasPixels = 64;
 // Radial fills are cut in this many slices; a multiple of 8, so the corners
@@ -100,6 +102,7 @@ FontAtlas HudRenderer::LoadFont() {
 bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& font, ProgramCache* programs) {
   if (!_program.Build(kVertex, kFragment, error, programs)) return false;
   _screenUniform = _program.Uniform("uScreen");
+  _samplerUniform = _program.Uniform("uSampler");
   glUseProgram(_program.id());
   glUniform1i(_program.Uniform("uAtlas"), 0);
   glUseProgram(0);
@@ -140,8 +143,6 @@ bool HudRenderer::Init(std::string* error, const std::function<FontAtlas()>& fon
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(kSamplerFloat * sizeof(float)));
   glBindVertexArray(0);
   _vertices.reserve(8192 * kFloatsPerVertex);
   return true;
@@ -481,6 +482,7 @@ void HudRenderer::Flush(int width, int height, RenderStats& stats) {
     int end = first + 3;
     while (end < vertexCount && samplerOf(end) == sampler) end += 3;
     glBindTexture(GL_TEXTURE_2D, sampler == static_cast<float>(kFont) ? _fontTexture : _iconTexture);
+    glUniform1f(_samplerUniform, sampler);
     glDrawArrays(GL_TRIANGLES, first, end - first);
     ++stats.drawCalls;
     first = end;

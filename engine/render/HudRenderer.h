@@ -97,7 +97,7 @@ class HudRenderer {
   GlProgram _program;
   unsigned _vao = 0, _vbo = 0, _fontTexture = 0, _iconTexture = 0;
   size_t _bufferBytes = 0;
-  int _screenUniform = -1;
+  int _screenUniform = -1, _samplerUniform = -1;
   // The atlas the icon texture holds now, and at which version.
   const IconAtlas* _uploaded = nullptr;
   unsigned _uploadedVersion = 0;

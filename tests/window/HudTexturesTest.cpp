@@ -91,6 +91,28 @@ TEST_F(HudTextures, RectanglesTextAndARectangleOverItAreThreeDrawsThatKeepTheirC
   EXPECT_GT(red, 100) << "the letters are drawn as solid boxes";
 }
 
+TEST_F(HudTextures, APictureDrawnAfterTextKeepsItsOwnColours) {
+  // Each run tells the shader which texture it reads: a picture after a run
+  // of text must not be read as the font's coverage (its red alone).
+  engine::IconAtlas icons;
+  ASSERT_TRUE(icons.AddBall("Green", Color{0, 1, 0, 1}, Color{0, 1, 0, 1}, Color{0, 1, 0, 1}));
+  scene.SetService(&icons);
+  engine::Text& text = Rect(0, 0, 0.5f, 1, 0).AddComponent<engine::Text>();
+  text.SetText("H");
+  text.fontSize = 200;
+  auto& picture = Rect(0.5f, 0, 1, 1, 1).AddComponent<engine::Image>();
+  picture.sprite = "Green";
+  picture.preserveAspect = true;
+
+  renderer->Render(scene, list, &materials, kWidth, kHeight);
+  ReadBack();
+  const Color middle = PixelAt(0.75f, 0.5f);
+  EXPECT_GT(middle.g, 0.5f) << "the picture lost its green";
+  EXPECT_LT(middle.r, 0.5f * middle.g);
+  EXPECT_LT(middle.b, 0.5f * middle.g);
+  scene.SetService<engine::IconAtlas>(nullptr);
+}
+
 // Glyphs and pictures are made when a text or an image first asks for them:
 // ones first shown in a later frame reach the textures the HUD already
 // uploaded (the letters have their strokes, the picture its shape).

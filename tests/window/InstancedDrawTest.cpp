@@ -32,12 +32,7 @@ class InstancedDraw : public gyrel::window_test::OffscreenStage {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(OpenStage(kWidth, kHeight, kSky));
-    // The camera 10 in front of the origin, looking at it along +z.
-    engine::Object& eye = scene.CreateObject("Eye");
-    eye.SetTag("MainCamera");
-    auto& camera = eye.AddComponent<engine::Camera>();
-    camera.SetEyeOffset({0, 0, -10});
-    camera.SetLookOffset({0, 0, 0});
+    AddMainCamera();
   }
 
   // A unit box at `at` with the material `material`, in `tint` if given.

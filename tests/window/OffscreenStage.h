@@ -9,7 +9,9 @@
 #include <string>
 
 #include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/RenderList.h"
@@ -36,6 +38,14 @@ class OffscreenStage : public ::testing::Test {
     scene.SetService<engine::ScreenRectList>(&list);
     scene.SetService(&materials);
     materials.SetColor(engine::GlRenderer::kSkyMaterial, sky);
+  }
+  /// The main camera 10 in front of the origin, looking at it along +z.
+  void AddMainCamera() {
+    engine::Object& eye = scene.CreateObject("Eye");
+    eye.SetTag("MainCamera");
+    auto& camera = eye.AddComponent<engine::Camera>();
+    camera.SetEyeOffset({0, 0, -10});
+    camera.SetLookOffset({0, 0, 0});
   }
   void TearDown() override {
     scene.SetService<engine::RenderList>(nullptr);
