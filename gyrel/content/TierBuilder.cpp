@@ -47,7 +47,7 @@ const KindInfo* FindKind(const std::string& name) {
   return nullptr;
 }
 
-// Most pieces in one tier: each is a body of its own.
+// Most pieces in one tier: each is a body and a debris template of its own.
 constexpr size_t kMaxPieces = 72;
 
 float Number(const json& def, const char* key, const std::string& file, const std::string& place) {
@@ -77,16 +77,9 @@ const engine::Object& TierBuilder::Empty() {
   return *_empty;
 }
 
-namespace {
-
-std::tuple<float, float, float, float, float, float, int> KeyOf(const engine::SectorShape& s) {
-  return {s.startAngle, s.sweepAngle, s.innerRadius, s.outerRadius, s.thickness, s.zOffset, s.segments};
-}
-
-}  // namespace
-
 std::shared_ptr<const engine::MeshData> TierBuilder::PieceMesh(const engine::SectorShape& sector) {
-  auto& mesh = _pieceMeshes[KeyOf(sector)];
+  auto& mesh = _pieceMeshes[{sector.startAngle, sector.sweepAngle, sector.innerRadius, sector.outerRadius,
+                             sector.thickness, sector.zOffset, sector.segments}];
   if (!mesh) mesh = std::make_shared<const engine::MeshData>(engine::mesh::AnnularSector(sector));
   return mesh;
 }
@@ -159,7 +152,7 @@ const engine::Object& TierBuilder::Build(const json& def, const std::string& fil
     const auto mesh = PieceMesh(sector);
     piece.AddComponent<engine::MeshCollider>().SetMesh(mesh);
     piece.AddComponent<engine::MeshRenderer>(mesh, kind->material);
-    piece.AddComponent<GyrelBase>().fracturedVersion = &Debris(kind->name, sector, kind->material);
+    piece.AddComponent<GyrelBase>().fracturedVersion = &Debris(piece.name(), sector, kind->material);
     if (kind->kind == PieceKind::Obstacle) {
       if (auto motion = p.find("motion"); motion != p.end()) {
         _loader.BuildComponent(piece, *motion, file, at + "/motion");
@@ -199,15 +192,11 @@ engine::SectorShape TierBuilder::Sector(float sweep) const {
   return s;
 }
 
-const engine::Object& TierBuilder::Debris(const char* kindName, const engine::SectorShape& piece,
+const engine::Object& TierBuilder::Debris(const std::string& pieceName, const engine::SectorShape& piece,
                                           const char* material) {
-  const engine::Object*& made = _debris[{KeyOf(piece), material}];
-  if (made) return *made;
   // The piece's broken copy: a few fragments around the arc, each a small
   // body that the explosion throws outwards and that shrinks away.
-  engine::Object& root = _scene.CreateTemplate(std::string(kindName) + "_" +
-                                               std::to_string(static_cast<int>(piece.sweepAngle)) + "_debris");
-  made = &root;
+  engine::Object& root = _scene.CreateTemplate(pieceName + "_debris");
   root.AddComponent<FracturableObject>();
   root.AddComponent<EffectDestroyer>().lifeTime = _shape.debrisLifetime;
   const int count = std::clamp(static_cast<int>(piece.sweepAngle / 15.0f), 2, 6);

@@ -65,7 +65,8 @@ class TierBuilder {
 
  private:
   engine::SectorShape Sector(float sweep) const;
-  const engine::Object& Debris(const char* kindName, const engine::SectorShape& piece, const char* material);
+  const engine::Object& Debris(const std::string& pieceName, const engine::SectorShape& piece,
+                               const char* material);
   void AddPole(engine::Object& tier);
   std::shared_ptr<const engine::MeshData> PieceMesh(const engine::SectorShape& sector);
 
@@ -76,12 +77,8 @@ class TierBuilder {
   std::shared_ptr<const engine::MeshData> _pole;  // one mesh for every tier's pole
   // One mesh for every piece of the same shape (a piece's place round the tier
   // is its rotation), so the tower's pieces share their meshes and collision trees.
-  using SectorKey = std::tuple<float, float, float, float, float, float, int>;
-  std::map<SectorKey, std::shared_ptr<const engine::MeshData>> _pieceMeshes;
-  // One debris template for every piece of the same shape and kind: a piece
-  // breaks into a copy of it and never changes it, so the tower's pieces need
-  // only the few kinds of debris they break into, not one each.
-  std::map<std::pair<SectorKey, std::string>, const engine::Object*> _debris;
+  std::map<std::tuple<float, float, float, float, float, float, int>, std::shared_ptr<const engine::MeshData>>
+      _pieceMeshes;
 };
 
 }  // namespace gyrel
