@@ -96,9 +96,6 @@ struct Run {
   long frame = 0;  // frames played so far
 };
 
-// Reads the command line, the input script and the save folder; the exit
-// code when the program ends here (help, a bad option or script, a save
-// folder that cannot be used, or --show-progress done).
 // The files the run writes, each with the option that names it.
 static std::vector<NamedFile> OutputFiles(const Options& o) {
   std::vector<NamedFile> files;
@@ -126,6 +123,9 @@ static std::vector<NamedFile> KeptFiles(const Options& o, const char* program) {
   return files;
 }
 
+// Reads the command line, the input script and the save folder; the exit
+// code when the program ends here (help, a bad option or script, a save
+// folder that cannot be used, or --show-progress done).
 std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;

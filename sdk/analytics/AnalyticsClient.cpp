@@ -122,7 +122,7 @@ void AnalyticsClient::SendPending() {
   HttpPostJsonAsync(_options.url, batch.dump(), _options.timeoutSeconds, std::move(sent));
 #else
   _worker = std::thread([this, body = batch.dump(), sent = std::move(sent)] {
-    sent(HttpPostJson(_options.url, body, _options.timeoutSeconds, _closing));
+    sent(HttpPostJson(_options.url, body, _options.timeoutSeconds, &_closing));
   });
 #endif
 }

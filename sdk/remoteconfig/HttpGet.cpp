@@ -124,21 +124,13 @@ bool HttpAvailable() {
   return g_ready;
 }
 
-HttpResult HttpGet(const std::string& url, double timeoutSeconds) {
-  return Perform(url, nullptr, timeoutSeconds, nullptr);
-}
-
-HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds) {
-  return Perform(url, &body, timeoutSeconds, nullptr);
-}
-
-HttpResult HttpGet(const std::string& url, double timeoutSeconds, const std::atomic<bool>& cancelled) {
-  return Perform(url, nullptr, timeoutSeconds, &cancelled);
+HttpResult HttpGet(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancelled) {
+  return Perform(url, nullptr, timeoutSeconds, cancelled);
 }
 
 HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds,
-                        const std::atomic<bool>& cancelled) {
-  return Perform(url, &body, timeoutSeconds, &cancelled);
+                        const std::atomic<bool>* cancelled) {
+  return Perform(url, &body, timeoutSeconds, cancelled);
 }
 
 }  // namespace sdk

@@ -18,17 +18,13 @@ struct HttpResult {
 /// The largest answer taken from a server, in bytes.
 inline constexpr size_t kMaxHttpBody = 1 << 20;
 
-/// Fetches `url`; `timeoutSeconds` bounds the whole transfer.
-HttpResult HttpGet(const std::string& url, double timeoutSeconds);
-/// Sends `body` (JSON) to `url` with POST; ok for a 2xx answer.
-HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds);
-#ifndef __EMSCRIPTEN__
-/// The same requests, given up as soon as `cancelled` turns true: a client
+/// Fetches `url`; `timeoutSeconds` bounds the whole transfer. With
+/// `cancelled`, the request is given up as soon as it turns true: a client
 /// going away at quit does not wait for a server that holds its answer back.
-HttpResult HttpGet(const std::string& url, double timeoutSeconds, const std::atomic<bool>& cancelled);
+HttpResult HttpGet(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancelled = nullptr);
+/// Sends `body` (JSON) to `url` with POST; ok for a 2xx answer; `cancelled` as for HttpGet.
 HttpResult HttpPostJson(const std::string& url, const std::string& body, double timeoutSeconds,
-                        const std::atomic<bool>& cancelled);
-#endif
+                        const std::atomic<bool>* cancelled = nullptr);
 #ifdef __EMSCRIPTEN__
 /// The browser build's requests, through the browser's fetch: they start and
 /// return; `done` runs later on the main thread, between frames, never

@@ -108,7 +108,7 @@ void RemoteConfigClient::FetchAsync(double /*cacheExpirationSeconds*/, std::func
   HttpGetAsync(_options.url, _options.timeoutSeconds, std::move(finish));
 #else
   _worker = std::thread([this, url = _options.url, timeout = _options.timeoutSeconds, finish = std::move(finish)] {
-    const HttpResult http = HttpGet(url, timeout, _closing);
+    const HttpResult http = HttpGet(url, timeout, &_closing);
     if (!_closing) finish(http);
   });
 #endif

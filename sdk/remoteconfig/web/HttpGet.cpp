@@ -79,13 +79,14 @@ void Start(const char* method, const std::string& url, const std::string* body, 
 
 }  // namespace
 
-HttpResult HttpGet(const std::string& /*url*/, double /*timeoutSeconds*/) {
+HttpResult HttpGet(const std::string& /*url*/, double /*timeoutSeconds*/, const std::atomic<bool>* /*cancelled*/) {
   HttpResult r;
   r.error = "the browser build fetches only asynchronously (HttpGetAsync)";
   return r;
 }
 
-HttpResult HttpPostJson(const std::string& /*url*/, const std::string& /*body*/, double /*timeoutSeconds*/) {
+HttpResult HttpPostJson(const std::string& /*url*/, const std::string& /*body*/, double /*timeoutSeconds*/,
+                        const std::atomic<bool>* /*cancelled*/) {
   HttpResult r;
   r.error = "the browser build posts only asynchronously (HttpPostJsonAsync)";
   return r;
