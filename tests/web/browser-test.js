@@ -3,13 +3,14 @@
 // trace (?trace=1 writes it into the page's memory) and the page's pixels.
 //
 // usage: node browser-test.js BUILD_DIR [--shots DIR] [--figures FILE]
-// env:   CHROMIUM (default /usr/bin/chromium)
+// env:   CHROMIUM (default /usr/bin/chromium); GYREL_COMPOSITING gpu (default) or software,
+//        where the browser composites the page (tests/web/phone.js)
 // Each check prints "ok - ..." or "FAIL - ..."; the exit code is the number of failures.
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
-const { launch, phonePage, frameTimes, frameFigures, sendFile } = require('./phone');
+const { launch, compositingOf, phonePage, frameTimes, frameFigures, sendFile } = require('./phone');
 
 const argv = process.argv.slice(2);
 const buildDir = path.resolve(argv[0] || 'build-web');
@@ -177,6 +178,22 @@ async function pageMemory(page, cdp) {
   return { jsHeapBytes: heap ? heap.value : 0, wasmBytes: wasm };
 }
 
+// The autopilot's play of seed 1 (the build served at `base`) at the drawing scale the page starts at
+// (adapt=0): the scale and the figures of 5 s of its frames, and a picture.
+async function fixedScalePlay(browser, base, shotName) {
+  const fixed = await phonePage(browser);
+  await fixed.page.goto(base + 'index.html?trace=1&nosw=1&autoplay=1&steady=1&seed=1&adapt=0');
+  await waitTrace(fixed.page, (e) => e.event === 'tower_assembled', 60000);
+  await tap(fixed.cdp, 195, 600);
+  await waitTrace(fixed.page, (e) => e.event === 'ball_start', 10000);
+  await fixed.page.waitForTimeout(1000);
+  const figures = { scale: await fixed.page.evaluate(() => devicePixelRatio),
+    ...frameFigures(await frameTimes(fixed.page, 5000)) };
+  if (shotName) await shot(fixed.page, shotName);
+  await fixed.context.close();
+  return figures;
+}
+
 async function main() {
   if (!fs.existsSync(path.join(buildDir, 'gyrel.wasm'))) {
     console.log(`FAIL - no browser build in ${buildDir} (run scripts/web)`);
@@ -185,9 +202,15 @@ async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
   const server = await serve(buildDir);
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launch();
-  const figures = {};
+  const compositing = process.env.GYREL_COMPOSITING || 'gpu';
+  const browser = await launch(compositing);
+  const figures = { compositing };
   try {
+    // The figures are labelled with where the page is composited: make sure
+    // the browser did not fall back to another way.
+    const status = await compositingOf(browser);
+    check(status === (compositing === 'gpu' ? 'enabled' : 'disabled_software'),
+      `the browser composites the page ${compositing === 'gpu' ? 'on its GPU, as a phone\'s does' : 'on the CPU'}`, status);
     // --- First frame, touch, sound, pause and settings, the hidden tab ---
     const { context, page, cdp } = await phonePage(browser);
     await cdp.send('Performance.enable');
@@ -478,16 +501,17 @@ async function main() {
 
     // The same play at the drawing scale held where it starts (adapt=0):
     // the frame rate the page had before it followed its frame times.
-    const fixed = await phonePage(browser);
-    await fixed.page.goto(base + 'index.html?trace=1&nosw=1&autoplay=1&steady=1&seed=1&adapt=0');
-    await waitTrace(fixed.page, (e) => e.event === 'tower_assembled', 60000);
-    await tap(fixed.cdp, 195, 600);
-    await waitTrace(fixed.page, (e) => e.event === 'ball_start', 10000);
-    await fixed.page.waitForTimeout(1000);
-    figures.fixedScale = { scale: await fixed.page.evaluate(() => devicePixelRatio),
-      ...frameFigures(await frameTimes(fixed.page, 5000)) };
-    await shot(fixed.page, 'play-fixed-scale');
-    await fixed.context.close();
+    figures.fixedScale = await fixedScalePlay(browser, base, 'play-fixed-scale');
+    // And the same again in a browser that composites on the CPU, to compare:
+    // there the page's main thread also reads each frame back.
+    if (compositing === 'gpu') {
+      const cpuBrowser = await launch('software');
+      try {
+        figures.fixedScaleSoftwareCompositing = await fixedScalePlay(cpuBrowser, base, null);
+      } finally {
+        await cpuBrowser.close();
+      }
+    }
 
     // --- A second visit starts offline from the service worker ---
     // The site's settings of the last visit online come along: here they

@@ -9,14 +9,35 @@ const { chromium } = require('playwright-core');
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-function launch() {
+// Where the browser puts the page together for the screen. `gpu` (the
+// default): on its GPU, as a phone's browser does; this machine has none, so
+// the browser's GPU is SwiftShader, drawing in software in the GPU process.
+// `software`: on the CPU (what --disable-gpu gives), where the page's main
+// thread, the one the 4x throttle slows, reads every frame of the canvas back
+// from the GPU process before it composites; kept to compare. The
+// environment's GYREL_COMPOSITING picks one for the tools that share this file.
+const COMPOSITING = { gpu: ['--use-angle=swiftshader'], software: ['--disable-gpu'] };
+
+function launch(compositing = process.env.GYREL_COMPOSITING || 'gpu') {
+  if (!Object.hasOwn(COMPOSITING, compositing)) {
+    throw new Error(`compositing '${compositing}' is not one of ${Object.keys(COMPOSITING).join(', ')} (GYREL_COMPOSITING)`);
+  }
   return chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
     // The driver's own default lets sound start untouched; a phone does not.
     ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
-    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run'],
+    args: [...COMPOSITING[compositing], '--no-sandbox', '--enable-unsafe-swiftshader',
+      '--disable-background-networking', '--disable-component-update', '--no-first-run'],
   });
+}
+
+// How the launched browser composites, as it says itself: "enabled" on its
+// GPU, "disabled_software" on the CPU.
+async function compositingOf(browser) {
+  const session = await browser.newBrowserCDPSession();
+  const info = await session.send('SystemInfo.getInfo');
+  await session.detach();
+  return info.gpu.featureStatus.gpu_compositing;
 }
 
 // A new phone-like page; `init` runs in it before the page's own scripts.
@@ -69,4 +90,4 @@ function sendFile(dir, rel, res) {
   return fs.createReadStream(file).pipe(res);
 }
 
-module.exports = { PHONE, launch, phonePage, frameTimes, frameFigures, sendFile };
+module.exports = { PHONE, launch, compositingOf, phonePage, frameTimes, frameFigures, sendFile };
