@@ -455,22 +455,32 @@ void HudRenderer::WarmUp(int width, int height) {
 
 void HudRenderer::Flush(int width, int height, RenderStats& stats) {
   if (_vertices.empty()) return;
+  // A record of its own knows nothing of what other GL code set since.
+  if (_gl == &_ownState) _ownState.Forget();
   const size_t bytes = _vertices.size() * sizeof(float);
-  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  _gl->BindArrayBuffer(_vbo);
   if (bytes > _bufferBytes) {
     _bufferBytes = bytes * 2;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_bufferBytes), nullptr, GL_DYNAMIC_DRAW);
+    _sentVertices.clear();
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+  // Most frames show the HUD of the frame before: its corners stay in the
+  // buffer. The copy is kept as large as the list it copies, so it never
+  // grows by itself.
+  if (_sentVertices != _vertices) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+    _sentVertices.reserve(_vertices.capacity());
+    _sentVertices.assign(_vertices.begin(), _vertices.end());
+  }
 
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(_program.id());
-  glUniform2f(_screenUniform, static_cast<float>(width), static_cast<float>(height));
+  _gl->SetDepthTest(false);
+  _gl->SetCullFace(false);
+  _gl->SetBlend(true);
+  _gl->SetBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  _gl->UseProgram(_program.id());
+  _gl->SetUniform(_screenUniform, glm::vec2{static_cast<float>(width), static_cast<float>(height)});
   glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(_vao);
+  _gl->BindVertexArray(_vao);
   // In drawing order, each run of triangles that read the same texture is
   // one draw with that texture bound.
   const int vertexCount = static_cast<int>(_vertices.size() / kFloatsPerVertex);
@@ -482,13 +492,16 @@ void HudRenderer::Flush(int width, int height, RenderStats& stats) {
     int end = first + 3;
     while (end < vertexCount && samplerOf(end) == sampler) end += 3;
     glBindTexture(GL_TEXTURE_2D, sampler == static_cast<float>(kFont) ? _fontTexture : _iconTexture);
-    glUniform1f(_samplerUniform, sampler);
+    _gl->SetUniform(_samplerUniform, sampler);
     glDrawArrays(GL_TRIANGLES, first, end - first);
     ++stats.drawCalls;
     first = end;
   }
-  glBindVertexArray(0);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (_gl == &_ownState) {
+    // Alone, it leaves GL as it found it for the code around it.
+    glBindVertexArray(0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
   stats.hudQuads = vertexCount / 6;
 }
 
