@@ -190,19 +190,36 @@ void HudRenderer::UploadIcons(IconAtlas& icons) {
 
 // [SECTION] Quads and fills -----------------------------------------------------------
 
+namespace {
+// Writes one vertex at `out` and returns the place after it.
+float* PutVertex(float* out, float x, float y, float u, float v, const Color& c, float sampler) {
+  const float vertex[kFloatsPerVertex] = {x, y, u, v, c.r, c.g, c.b, c.a, sampler};
+  std::copy(vertex, vertex + kFloatsPerVertex, out);
+  return out + kFloatsPerVertex;
+}
+}  // namespace
+
 void HudRenderer::AddVertex(float x, float y, float u, float v, const Color& c, Sampler s) {
-  _vertices.insert(_vertices.end(), {x, y, u, v, c.r, c.g, c.b, c.a, static_cast<float>(s)});
+  const size_t at = _vertices.size();
+  _vertices.resize(at + kFloatsPerVertex);
+  PutVertex(_vertices.data() + at, x, y, u, v, c, static_cast<float>(s));
 }
 
 void HudRenderer::AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                           float v1, const Color& c, Sampler s) {
-  // Two triangles; v runs down the atlas while y runs up the screen.
-  AddVertex(x0, y0, u0, v1, c, s);
-  AddVertex(x1, y0, u1, v1, c, s);
-  AddVertex(x1, y1, u1, v0, c, s);
-  AddVertex(x0, y0, u0, v1, c, s);
-  AddVertex(x1, y1, u1, v0, c, s);
-  AddVertex(x0, y1, u0, v0, c, s);
+  // Two triangles; v runs down the atlas while y runs up the screen. The
+  // list grows once for the six corners (the HUD's text is hundreds of
+  // quads a frame).
+  const size_t at = _vertices.size();
+  _vertices.resize(at + 6 * kFloatsPerVertex);
+  const float sampler = static_cast<float>(s);
+  float* out = _vertices.data() + at;
+  out = PutVertex(out, x0, y0, u0, v1, c, sampler);
+  out = PutVertex(out, x1, y0, u1, v1, c, sampler);
+  out = PutVertex(out, x1, y1, u1, v0, c, sampler);
+  out = PutVertex(out, x0, y0, u0, v1, c, sampler);
+  out = PutVertex(out, x1, y1, u1, v0, c, sampler);
+  PutVertex(out, x0, y1, u0, v0, c, sampler);
 }
 
 void HudRenderer::AddRadial(const PixelRect& r, float u0, float v0, float u1, float v1, float fill,
