@@ -110,15 +110,16 @@ bool EffectsRenderer::Init(std::string* error, ProgramCache* programs) {
 }
 
 bool EffectsRenderer::Collect(Renderer& r) {
-  if (auto* e = dynamic_cast<ParticleEmitter*>(&r)) {
-    _emitters.push_back(e);
-    return true;
+  switch (r.kind()) {
+    case Renderer::Kind::Particles:
+      _emitters.push_back(static_cast<ParticleEmitter*>(&r));
+      return true;
+    case Renderer::Kind::Trail:
+      _trails.push_back(static_cast<TrailRenderer*>(&r));
+      return true;
+    default:
+      return false;
   }
-  if (auto* t = dynamic_cast<TrailRenderer*>(&r)) {
-    _trails.push_back(t);
-    return true;
-  }
-  return false;
 }
 
 void EffectsRenderer::Build(const CameraView& view) {

@@ -190,7 +190,8 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
     if (!r->visible || !r->enabled()) continue;
     if (_effects.Collect(*r)) continue;
     const Matrix4 model = r->transform().localToWorldMatrix();
-    if (auto* mesh = dynamic_cast<MeshRenderer*>(r)) {
+    if (r->kind() == Renderer::Kind::Mesh) {
+      const auto* mesh = static_cast<const MeshRenderer*>(r);
       if (!mesh->mesh() || mesh->mesh()->indices.empty()) continue;
       const GpuMesh& gpu = _meshes.Get(mesh->mesh());
       const Vector3 centre = Vector3(model * glm::vec4(gpu.centre, 1));
@@ -205,7 +206,8 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
       const Color color = mesh->drawColor();
       const float depth = glm::length(centre - _view.eye) - gpu.radius * scale;
       _draws.push_back({mesh->sharedMaterial(), &gpu, color, model, false, color.a < kOpaque, _draws.size(), depth});
-    } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
+    } else if (r->kind() == Renderer::Kind::Sprite) {
+      const auto* sprite = static_cast<const SpriteRenderer*>(r);
       const Matrix4 sized = model * glm::scale(Matrix4(1), Vector3{sprite->size.x, sprite->size.y, 1});
       const Color color = sprite->drawColor();
       const float depth = glm::length(Vector3(sized[3]) - _view.eye);
