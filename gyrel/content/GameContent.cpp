@@ -478,8 +478,12 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
   LoadSkins(skins, ReadJson(files, skins), content.skins);
   const std::string themes = dir + "/themes.json";
   LoadThemes(themes, ReadJson(files, themes), content.themes);
-  LoadSettingsFile(files, dir + "/settings.json", dir, content.settings);
-  for (const std::string& extra : content.settingsOverrides) LoadSettingsFile(files, extra, dir, content.settings);
+  try {
+    LoadSettingsFile(files, dir + "/settings.json", dir, content.settings);
+    for (const std::string& extra : content.settingsOverrides) LoadSettingsFile(files, extra, dir, content.settings);
+  } catch (const ContentError& e) {
+    throw SettingsError(e.file(), e.place(), e.fault());
+  }
   // The ad ids are account settings: the settings files give them to the ad
   // configuration, which the ad service reads.
   const GameSettings& set = content.settings;
