@@ -71,6 +71,10 @@ constexpr size_t kMaxTemplatesPerKind = 256;
 constexpr size_t kMaxSkins = 64;
 constexpr size_t kMaxThemes = 256;
 constexpr size_t kMaxTemplates = 256;
+// The longest the test ads hold the game: until an interstitial can be
+// closed, and a rewarded video's length.
+constexpr float kMostInterstitialCloseSeconds = 60;
+constexpr float kMostRewardedVideoSeconds = 120;
 
 // Refuses a list (or object) of more than `most` entries.
 void AtMost(const json& list, size_t most, const std::string& file, const std::string& at, const char* what) {
@@ -325,8 +329,19 @@ void LoadAdNetwork(const std::string& file, const json& doc, AdmobConfig& c) {
   };
   atLeastZero("latencySeconds", n.latencySeconds);
   atLeastZero("expirySeconds", n.expirySeconds);
+  // The player sits through these on a full-screen ad, with the game held:
+  // an interstitial that cannot be closed for hours is a stuck screen, and a
+  // video that long never earns its reward.
+  const auto atMost = [&](const char* key, float v, float most) {
+    if (!(v <= most)) {
+      throw ContentError(file, std::string("/network/") + key,
+                         "at most " + std::to_string(static_cast<int>(most)) + " seconds, found " + Length(v));
+    }
+  };
   atLeastZero("interstitialCloseAfterSeconds", n.interstitialCloseAfterSeconds);
+  atMost("interstitialCloseAfterSeconds", n.interstitialCloseAfterSeconds, kMostInterstitialCloseSeconds);
   atLeastZero("rewardedVideoSeconds", n.rewardedVideoSeconds);
+  atMost("rewardedVideoSeconds", n.rewardedVideoSeconds, kMostRewardedVideoSeconds);
   if (!(n.fillRate >= 0 && n.fillRate <= 1)) throw ContentError(file, "/network/fillRate", "expected 0 to 1");
 }
 
