@@ -132,6 +132,19 @@ class Reader {
   std::string _file, _place;
 };
 
+// Whether the address after its "scheme://" names a host and holds no blank
+// or control byte: "https://" alone opens no page and reaches no server.
+bool NamesAHost(const std::string& url) {
+  const size_t start = url.find("://");
+  if (start == std::string::npos) return false;
+  const size_t hostEnd = url.find_first_of("/?#", start + 3);
+  if ((hostEnd == std::string::npos ? url.size() : hostEnd) == start + 3) return false;
+  for (unsigned char ch : url) {
+    if (ch <= ' ' || ch == 0x7f) return false;
+  }
+  return true;
+}
+
 // One settings file: each key it gives replaces the value read so far, so a
 // player's or a deployment's file needs to hold only what it changes.
 void LoadSettingsFile(engine::FileSystem& files, const std::string& file, const std::string& contentDir,
@@ -143,6 +156,9 @@ void LoadSettingsFile(engine::FileSystem& files, const std::string& file, const 
   r.String("privacyUrl", privacy);
   if (!privacy.empty()) {
     if (privacy.rfind("https://", 0) == 0) {
+      if (!NamesAHost(privacy)) {
+        throw ContentError(file, "/privacyUrl", "the privacy page's address needs a host after https:// and no blanks");
+      }
       s.privacyUrl = privacy;
     } else if (privacy.find("://") == std::string::npos && privacy.find("..") == std::string::npos &&
                privacy.front() != '/') {
@@ -161,8 +177,8 @@ void LoadSettingsFile(engine::FileSystem& files, const std::string& file, const 
   auto url = [&](const Reader& sub, const char* key, std::string& out) {
     std::string v = out;
     sub.String(key, v);
-    if (!v.empty() && v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) {
-      throw ContentError(file, sub.At(key), "expected an http:// or https:// address, or \"\" for none");
+    if (!v.empty() && ((v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) || !NamesAHost(v))) {
+      throw ContentError(file, sub.At(key), "expected an http:// or https:// address with a host, or \"\" for none");
     }
     out = v;
   };

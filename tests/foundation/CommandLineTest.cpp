@@ -342,6 +342,11 @@ TEST(CommandLine, BadSettingsAreRefusedNamingTheFileAndThePlace) {
   };
   const Case cases[] = {
       {R"({"privacyUrl": "http://gyrel.example/privacy"})", "/privacyUrl: the privacy page needs an https:// address"},
+      {R"({"privacyUrl": "https://"})", "/privacyUrl: the privacy page's address needs a host after https://"},
+      {R"({"privacyUrl": "https:///privacy_policy.htm"})", "/privacyUrl: the privacy page's address needs a host"},
+      {R"({"privacyUrl": "https://gyrel.example/privacy\nx"})", "/privacyUrl: the privacy page's address needs a host"},
+      {R"({"remoteConfig": {"url": "http://"}})", "/remoteConfig/url: expected an http:// or https:// address with a host"},
+      {R"({"analytics": {"url": "https://?batch"}})", "/analytics/url: expected an http:// or https:// address with a host"},
       {R"({"privacyUrl": 5})", "/privacyUrl: expected a string"},
       {R"({"privacyUrl": "https://gyrel.example/privacy", "adId": 3})", "/adId: unknown key"},
       {R"({"privacyUrl": )", "/: not valid JSON"},
