@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "sdk/analytics/JsonLinesFile.h"
 #include "sdk/notifications/NotificationService.h"
 #include "sdk/notifications/Spawn.h"
 
@@ -181,6 +182,10 @@ void LocalNotificationManager::HandOverPending(Clock::time_point now) {
 void LocalNotificationManager::Load() {
   _scheduled.clear();
   if (_path.empty()) return;
+  if (!PlainFileOrNone(_path)) {
+    spdlog::warn("[notifications] {} is not a file; its schedule is dropped", _path);
+    return;
+  }
   std::ifstream in(_path);
   if (!in) return;
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
@@ -210,6 +215,8 @@ void LocalNotificationManager::Save() const {
   }
   // Beside the old file, then renamed over it: a crash leaves one whole.
   const std::string temp = _path + ".tmp";
+  // A pipe or a folder in either place is someone's: it stays, and the schedule lives in memory.
+  if (!PlainFileOrNone(_path) || !PlainFileOrNone(temp)) return;
   {
     std::ofstream out(temp, std::ios::trunc);
     out << nlohmann::json{{"pending", pending}}.dump(1) << '\n';
