@@ -32,6 +32,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/PosixFileSystem.h"
 #include "engine/io/SaveFolder.h"
+#include "gyrel/content/GameContent.h"
 #include "gyrel/view/game/ProgressStore.h"
 
 namespace gyrel::app {
@@ -389,7 +390,8 @@ int Main(int argc, char** argv) {
 #endif
   } catch (const engine::ContentError& e) {
     // Refused before anything of the game ran: no half-started game.
-    std::cerr << "gyrel: bad content: " << e.what() << "\n";
+    const bool settings = dynamic_cast<const SettingsError*>(&e) != nullptr;
+    std::cerr << (settings ? "gyrel: bad settings: " : "gyrel: bad content: ") << e.what() << "\n";
     engine::Trace::Get().Close();
     return 2;
   }

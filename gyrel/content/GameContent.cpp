@@ -71,6 +71,10 @@ constexpr size_t kMaxTemplatesPerKind = 256;
 constexpr size_t kMaxSkins = 64;
 constexpr size_t kMaxThemes = 256;
 constexpr size_t kMaxTemplates = 256;
+// The longest the test ads hold the game: until an interstitial can be
+// closed, and a rewarded video's length.
+constexpr float kMostInterstitialCloseSeconds = 60;
+constexpr float kMostRewardedVideoSeconds = 120;
 
 // Refuses a list (or object) of more than `most` entries.
 void AtMost(const json& list, size_t most, const std::string& file, const std::string& at, const char* what) {
@@ -128,6 +132,19 @@ class Reader {
   std::string _file, _place;
 };
 
+// Whether the address after its "scheme://" names a host and holds no blank
+// or control byte: "https://" alone opens no page and reaches no server.
+bool NamesAHost(const std::string& url) {
+  const size_t start = url.find("://");
+  if (start == std::string::npos) return false;
+  const size_t hostEnd = url.find_first_of("/?#", start + 3);
+  if ((hostEnd == std::string::npos ? url.size() : hostEnd) == start + 3) return false;
+  for (unsigned char ch : url) {
+    if (ch <= ' ' || ch == 0x7f) return false;
+  }
+  return true;
+}
+
 // One settings file: each key it gives replaces the value read so far, so a
 // player's or a deployment's file needs to hold only what it changes.
 void LoadSettingsFile(engine::FileSystem& files, const std::string& file, const std::string& contentDir,
@@ -139,6 +156,9 @@ void LoadSettingsFile(engine::FileSystem& files, const std::string& file, const 
   r.String("privacyUrl", privacy);
   if (!privacy.empty()) {
     if (privacy.rfind("https://", 0) == 0) {
+      if (!NamesAHost(privacy)) {
+        throw ContentError(file, "/privacyUrl", "the privacy page's address needs a host after https:// and no blanks");
+      }
       s.privacyUrl = privacy;
     } else if (privacy.find("://") == std::string::npos && privacy.find("..") == std::string::npos &&
                privacy.front() != '/') {
@@ -157,8 +177,8 @@ void LoadSettingsFile(engine::FileSystem& files, const std::string& file, const 
   auto url = [&](const Reader& sub, const char* key, std::string& out) {
     std::string v = out;
     sub.String(key, v);
-    if (!v.empty() && v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) {
-      throw ContentError(file, sub.At(key), "expected an http:// or https:// address, or \"\" for none");
+    if (!v.empty() && ((v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) || !NamesAHost(v))) {
+      throw ContentError(file, sub.At(key), "expected an http:// or https:// address with a host, or \"\" for none");
     }
     out = v;
   };
@@ -325,8 +345,19 @@ void LoadAdNetwork(const std::string& file, const json& doc, AdmobConfig& c) {
   };
   atLeastZero("latencySeconds", n.latencySeconds);
   atLeastZero("expirySeconds", n.expirySeconds);
+  // The player sits through these on a full-screen ad, with the game held:
+  // an interstitial that cannot be closed for hours is a stuck screen, and a
+  // video that long never earns its reward.
+  const auto atMost = [&](const char* key, float v, float most) {
+    if (!(v <= most)) {
+      throw ContentError(file, std::string("/network/") + key,
+                         "at most " + std::to_string(static_cast<int>(most)) + " seconds, found " + Length(v));
+    }
+  };
   atLeastZero("interstitialCloseAfterSeconds", n.interstitialCloseAfterSeconds);
+  atMost("interstitialCloseAfterSeconds", n.interstitialCloseAfterSeconds, kMostInterstitialCloseSeconds);
   atLeastZero("rewardedVideoSeconds", n.rewardedVideoSeconds);
+  atMost("rewardedVideoSeconds", n.rewardedVideoSeconds, kMostRewardedVideoSeconds);
   if (!(n.fillRate >= 0 && n.fillRate <= 1)) throw ContentError(file, "/network/fillRate", "expected 0 to 1");
 }
 
@@ -478,8 +509,12 @@ void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::
   LoadSkins(skins, ReadJson(files, skins), content.skins);
   const std::string themes = dir + "/themes.json";
   LoadThemes(themes, ReadJson(files, themes), content.themes);
-  LoadSettingsFile(files, dir + "/settings.json", dir, content.settings);
-  for (const std::string& extra : content.settingsOverrides) LoadSettingsFile(files, extra, dir, content.settings);
+  try {
+    LoadSettingsFile(files, dir + "/settings.json", dir, content.settings);
+    for (const std::string& extra : content.settingsOverrides) LoadSettingsFile(files, extra, dir, content.settings);
+  } catch (const ContentError& e) {
+    throw SettingsError(e.file(), e.place(), e.fault());
+  }
   // The ad ids are account settings: the settings files give them to the ad
   // configuration, which the ad service reads.
   const GameSettings& set = content.settings;

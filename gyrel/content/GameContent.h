@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentError.h"
 #include "engine/content/TemplateLibrary.h"
 #include "gyrel/content/TierBuilder.h"
 #include "gyrel/root/AdmobConfig.h"
@@ -44,11 +45,20 @@ struct GameContent {
   std::vector<std::string> sceneRoots;
 };
 
+/// A settings file that cannot be used (the content folder's own or one named
+/// on the command line): the file, the place and the fault, told apart from
+/// the authored content so the player is pointed at the right file.
+class SettingsError : public engine::ContentError {
+ public:
+  using engine::ContentError::ContentError;
+};
+
 /// The component types the game's content can name.
 void RegisterGameComponents(engine::ComponentRegistry& registry);
 
 /// Reads the content folder `dir` into `content` and builds the templates
-/// into `scene`; throws engine::ContentError naming file, place and fault.
+/// into `scene`; throws engine::ContentError naming file, place and fault
+/// (a SettingsError for a settings file).
 void LoadGameContent(const std::string& dir, engine::FileSystem& files, engine::Scene& scene,
                      const engine::ComponentRegistry& registry, GameContent& content);
 

@@ -58,6 +58,10 @@ void AnalyticsClient::Record(nlohmann::json event) {
 
 void AnalyticsClient::LoadQueue() {
   if (_queuePath.empty()) return;
+  if (!PlainFileOrNone(_queuePath)) {
+    spdlog::warn("[analytics] {} is not a file; the queue starts empty", _queuePath);
+    return;
+  }
   std::ifstream in(_queuePath);
   std::string line;
   size_t bad = 0;
@@ -78,6 +82,8 @@ void AnalyticsClient::SaveQueue() {
   if (_queuePath.empty()) return;
   // Written beside and renamed over the old queue, so a crash leaves one whole.
   const std::string temp = _queuePath + ".tmp";
+  // A pipe or a folder in either place is someone's: it stays, and the queue lives in memory.
+  if (!PlainFileOrNone(_queuePath) || !PlainFileOrNone(temp)) return;
   {
     std::ofstream out(temp, std::ios::trunc | std::ios::binary);
     for (const auto& e : _queue) out << e.dump() << '\n';

@@ -14,7 +14,7 @@ bool JsonLinesFile::Append(const nlohmann::json& line) {
   std::error_code ec;
   const bool existed = std::filesystem::exists(_path, ec);
   bool written = false;
-  {
+  if (PlainFileOrNone(_path)) {
     std::ofstream out(_path, std::ios::app | std::ios::binary);
     out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
@@ -30,6 +30,12 @@ bool JsonLinesFile::Append(const nlohmann::json& line) {
   if (!_warned) spdlog::info("[events] cannot write {}; events are not kept", _path);
   _warned = true;
   return false;
+}
+
+bool PlainFileOrNone(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
 }
 
 double NowSeconds() {

@@ -23,6 +23,11 @@ class JsonLinesFile {
   bool _warned = false;
 };
 
+/// Whether `path` (its links followed) is a plain file or nothing at all: a
+/// named pipe or a device in the save folder would hold the game at its open
+/// until someone wrote to it or read from it, and a folder cannot be read.
+bool PlainFileOrNone(const std::string& path);
+
 /// Seconds since 1970, with milliseconds, for an event's time stamp.
 double NowSeconds();
 

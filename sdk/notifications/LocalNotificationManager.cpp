@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "sdk/analytics/JsonLinesFile.h"
 #include "sdk/notifications/NotificationService.h"
 #include "sdk/notifications/Spawn.h"
 
@@ -19,6 +23,56 @@ constexpr const char* kAppName = "Gyrel";
 
 int64_t ToSeconds(LocalNotificationManager::Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+// The latest due time kept: far past any reminder, and inside what the
+// clock's nanoseconds hold (to the year 2262).
+constexpr int64_t kLatestDueSeconds = int64_t{9'000'000'000};
+
+// Whether `name` is a timer unit this game made ("gyrel-reminder-ID-DUE"):
+// only those are stopped, so the file cannot name another program's timer.
+bool IsOurTimerUnit(const std::string& name) {
+  static constexpr std::string_view kPrefix = "gyrel-reminder-";
+  if (name.size() > 64 || name.rfind(kPrefix, 0) != 0) return false;
+  return name.find_first_not_of("0123456789-", kPrefix.size()) == std::string::npos;
+}
+
+// One reminder of the schedule file, or nothing when any of its fields is
+// of the wrong kind or out of range (the file is the game's own, but it sits
+// in the save folder, where anything may have changed it).
+std::optional<LocalNotificationManager::Scheduled> ReadScheduled(const nlohmann::json& p) {
+  if (!p.is_object()) return std::nullopt;
+  const auto whole = [&](const char* key, int64_t lo, int64_t hi, int64_t fallback) -> std::optional<int64_t> {
+    const auto it = p.find(key);
+    if (it == p.end()) return fallback;
+    if (!it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned() ? it->get<uint64_t>() > static_cast<uint64_t>(hi)
+                                 : it->get<int64_t>() < lo || it->get<int64_t>() > hi) {
+      return std::nullopt;
+    }
+    return it->get<int64_t>();
+  };
+  const auto text = [&](const char* key) -> std::optional<std::string> {
+    const auto it = p.find(key);
+    if (it == p.end()) return std::string();
+    if (!it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  constexpr int64_t kIntLo = std::numeric_limits<int>::min(), kIntHi = std::numeric_limits<int>::max();
+  const auto id = whole("id", kIntLo, kIntHi, 0);
+  const auto due = whole("due", 0, kLatestDueSeconds, 0);
+  const auto badge = whole("badge", kIntLo, kIntHi, -1);
+  auto title = text("title"), body = text("text"), unit = text("timerUnit");
+  if (!id || !due || !badge || !title || !body || !unit) return std::nullopt;
+  if (!unit->empty() && !IsOurTimerUnit(*unit)) return std::nullopt;
+  LocalNotificationManager::Scheduled s;
+  s.id = static_cast<int>(*id);
+  s.title = std::move(*title);
+  s.text = std::move(*body);
+  s.due = LocalNotificationManager::Clock::time_point(std::chrono::seconds(*due));
+  s.badge = static_cast<int>(*badge);
+  s.timerUnit = std::move(*unit);
+  return s;
 }
 
 }  // namespace
@@ -128,6 +182,10 @@ void LocalNotificationManager::HandOverPending(Clock::time_point now) {
 void LocalNotificationManager::Load() {
   _scheduled.clear();
   if (_path.empty()) return;
+  if (!PlainFileOrNone(_path)) {
+    spdlog::warn("[notifications] {} is not a file; its schedule is dropped", _path);
+    return;
+  }
   std::ifstream in(_path);
   if (!in) return;
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
@@ -135,17 +193,15 @@ void LocalNotificationManager::Load() {
     spdlog::warn("[notifications] {} is unreadable; its schedule is dropped", _path);
     return;
   }
+  size_t dropped = 0;
   for (const auto& p : doc["pending"]) {
-    if (!p.is_object()) continue;
-    Scheduled s;
-    s.id = p.value("id", 0);
-    s.title = p.value("title", "");
-    s.text = p.value("text", "");
-    s.due = Clock::time_point(std::chrono::seconds(p.value("due", int64_t{0})));
-    s.badge = p.value("badge", -1);
-    s.timerUnit = p.value("timerUnit", "");
-    _scheduled.push_back(std::move(s));
+    if (auto s = ReadScheduled(p)) {
+      _scheduled.push_back(std::move(*s));
+    } else {
+      ++dropped;
+    }
   }
+  if (dropped > 0) spdlog::warn("[notifications] {} has {} unreadable reminder(s); they are dropped", _path, dropped);
 }
 
 void LocalNotificationManager::Save() const {
@@ -159,6 +215,8 @@ void LocalNotificationManager::Save() const {
   }
   // Beside the old file, then renamed over it: a crash leaves one whole.
   const std::string temp = _path + ".tmp";
+  // A pipe or a folder in either place is someone's: it stays, and the schedule lives in memory.
+  if (!PlainFileOrNone(_path) || !PlainFileOrNone(temp)) return;
   {
     std::ofstream out(temp, std::ios::trunc);
     out << nlohmann::json{{"pending", pending}}.dump(1) << '\n';

@@ -1,9 +1,13 @@
 #include "sdk/remoteconfig/RemoteConfigClient.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/QuoteText.h"
 
 #include "sdk/remoteconfig/HttpGet.h"
 
@@ -24,14 +28,25 @@ T SaturateTruncated(double d) {
   return static_cast<T>(d);
 }
 
-double TextToDouble(const std::string& s) {
-  try {
-    size_t used = 0;
-    const double d = std::stod(s, &used);
-    return used == s.size() ? d : 0.0;
-  } catch (...) {
-    return 0.0;
-  }
+// The number a text holds: the whole text, blanks around it aside. A number
+// past a double's range reads as an infinity of its sign, which the typed
+// readings then saturate, as they do a number sent past a type's range.
+// Nothing when the text is no number ("", "5x", "ten").
+std::optional<double> TextToDouble(const std::string& s) {
+  const char* begin = s.c_str();
+  char* end = nullptr;
+  const double d = std::strtod(begin, &end);
+  if (end == begin) return std::nullopt;
+  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
+  // A zero byte inside the text ends strtod's reading short of the text's end.
+  if (end != begin + s.size()) return std::nullopt;
+  return d;
+}
+
+double NumberOf(const ConfigValue& v) {
+  if (auto* d = std::get_if<double>(&v)) return *d;
+  if (auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
+  return TextToDouble(std::get<std::string>(v)).value_or(0.0);
 }
 
 }  // namespace
@@ -169,9 +184,20 @@ bool RemoteConfigClient::GetBool(const std::string& key) const {
 double RemoteConfigClient::GetDouble(const std::string& key) const {
   const auto v = Find(key);
   if (!v) return 0.0;
-  if (auto* d = std::get_if<double>(&*v)) return *d;
-  if (auto* b = std::get_if<bool>(&*v)) return *b ? 1.0 : 0.0;
-  return TextToDouble(std::get<std::string>(*v));
+  const auto* text = std::get_if<std::string>(&*v);
+  if (!text || TextToDouble(*text)) return NumberOf(*v);
+  // A text that holds no number says nothing about the number wanted: the
+  // in-app default stands, as for a key the server does not send (read as 0,
+  // a count or a period would turn the ads' pacing up to every frame).
+  std::optional<ConfigValue> fallback;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (auto it = _defaults.find(key); it != _defaults.end()) fallback = it->second;
+  }
+  const double d = fallback ? NumberOf(*fallback) : 0.0;
+  spdlog::warn("[remote-config] \"{}\" is {}, not a number; it reads as {}", key, engine::QuoteForMessage(*text, 40),
+               fallback ? "its in-app default" : "0 (no in-app default)");
+  return d;
 }
 
 int64_t RemoteConfigClient::GetLong(const std::string& key) const { return SaturateToInt64(GetDouble(key)); }

@@ -75,6 +75,8 @@ class RemoteConfigClient {
   /// activated, else the default, else the reading of a missing key: false,
   /// 0, empty).
   bool GetBool(const std::string& key) const;
+  /// A text reads as the number it holds; a text that holds none reads as
+  /// the in-app default's number, with a warning.
   double GetDouble(const std::string& key) const;
   int64_t GetLong(const std::string& key) const;
   std::string GetString(const std::string& key) const;

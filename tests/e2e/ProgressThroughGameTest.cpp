@@ -85,6 +85,24 @@ TEST(ProgressThroughGame, ThemeIndexSevenStartsWithThemeZeroAndIsRewrittenInTheS
   EXPECT_EQ(game.Get<GameController>().levelNo, 3);
 }
 
+// No play saves a total below 0: such a file starts from 0, as a level below 1
+// starts from level 1, instead of a negative score on the HUD and score skins
+// locked until the player had won the difference back.
+TEST(ProgressThroughGame, ANegativeTotalScoreStartsFromZero) {
+  Game game(1);
+  GyrelProgress p;
+  p.level = 3;
+  p.score = -50000;
+  WriteSave(game.saves.path(), p);
+  game.Start();
+  auto& gc = game.Get<GameController>();
+  EXPECT_EQ(gc.score, 0);
+  EXPECT_EQ(gc.levelNo, 3);
+  EXPECT_EQ(game.Get<UIController>().scoreText->text(), "0");
+  EXPECT_EQ(gc.unlockedSkins, game.Get<BallMaterialApplier>().UpdateConditions(0, 3));
+  EXPECT_EQ(ReadSave(game.saves.path()).score, 0) << "the start's own save writes the fallback";
+}
+
 TEST(ProgressThroughGame, LevelPastTheListPlaysTheLastPathAndShowsItsOwnNumber) {
   Game game(1, [](const auto& content) {
     content.Edit("levels.json", [](nlohmann::json& j) {

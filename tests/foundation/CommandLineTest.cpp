@@ -333,23 +333,41 @@ TEST(CommandLine, ABadInputScriptIsRefusedWithItsLineBeforeTheRunStarts) {
   EXPECT_EQ(good.code, 0) << good.out;
 }
 
+// A settings file's fault is told as one, naming that file: the content
+// folder's own and one given with --settings alike.
 TEST(CommandLine, BadSettingsAreRefusedNamingTheFileAndThePlace) {
   struct Case {
     const char* text;
-    const char* expected;
+    const char* expected;  // after "<file>: "
   };
   const Case cases[] = {
-      {R"({"privacyUrl": "http://gyrel.example/privacy"})",
-       "settings.json: /privacyUrl: the privacy page needs an https:// address"},
-      {R"({"privacyUrl": 5})", "settings.json: /privacyUrl: expected a string"},
-      {R"({"privacyUrl": "https://gyrel.example/privacy", "adId": 3})", "settings.json: /adId"},
-      {R"({"privacyUrl": )", "settings.json: /: not valid JSON"},
+      {R"({"privacyUrl": "http://gyrel.example/privacy"})", "/privacyUrl: the privacy page needs an https:// address"},
+      {R"({"privacyUrl": "https://"})", "/privacyUrl: the privacy page's address needs a host after https://"},
+      {R"({"privacyUrl": "https:///privacy_policy.htm"})", "/privacyUrl: the privacy page's address needs a host"},
+      {R"({"privacyUrl": "https://gyrel.example/privacy\nx"})", "/privacyUrl: the privacy page's address needs a host"},
+      {R"({"remoteConfig": {"url": "http://"}})", "/remoteConfig/url: expected an http:// or https:// address with a host"},
+      {R"({"analytics": {"url": "https://?batch"}})", "/analytics/url: expected an http:// or https:// address with a host"},
+      {R"({"privacyUrl": 5})", "/privacyUrl: expected a string"},
+      {R"({"privacyUrl": "https://gyrel.example/privacy", "adId": 3})", "/adId: unknown key"},
+      {R"({"privacyUrl": )", "/: not valid JSON"},
+      {R"({"remoteConfig": {"timeoutSeconds": -1}})", "/remoteConfig/timeoutSeconds: expected a number of seconds above 0"},
+      {R"({"remoteConfig": {"timeoutSeconds": 1e9}})", "/remoteConfig/timeoutSeconds: expected a number of seconds above 0"},
+      {R"({"remoteConfig": {"timeoutSeconds": 1e400}})", "/remoteConfig/timeoutSeconds: number out of range \"1e400\""},
+      {R"({"remoteConfig": {"timeoutSeconds": "5"}})", "/remoteConfig/timeoutSeconds: expected a number, found a string"},
   };
   for (const Case& c : cases) {
-    ContentCopy content;
-    std::ofstream(content.dir() + "/settings.json", std::ios::trunc) << c.text;
+    SCOPED_TRACE(c.text);
+    {
+      ContentCopy content;
+      std::ofstream(content.dir() + "/settings.json", std::ios::trunc) << c.text;
+      Places places;
+      ExpectRefused(places, "--content-dir " + content.dir(),
+                    "gyrel: bad settings: " + content.dir() + "/settings.json: " + c.expected);
+    }
     Places places;
-    ExpectRefused(places, "--content-dir " + content.dir(), c.expected);
+    const std::string file = places.dir.path() + "/deploy.json";
+    std::ofstream(file) << c.text;
+    ExpectRefused(places, "--settings " + file, "gyrel: bad settings: " + file + ": " + c.expected);
   }
 }
 

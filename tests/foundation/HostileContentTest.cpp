@@ -119,6 +119,14 @@ TEST(HostileContent, EveryFaultIsRefusedWithFileAndPlaceAndTheSaveIsLeftAlone) {
       {"an infinite tier angle", Edit("tiers.json", [](json& j) { j["Easy"][0]["pieces"][0]["from"] = 1e300; }),
        "tiers.json: /Easy/0/pieces/0/from: number out of range for a float"},
 
+      // What a player sits through on a test ad, the game held.
+      {"an interstitial that cannot be closed for decades",
+       Edit("admob.json", [](json& j) { j["network"]["interstitialCloseAfterSeconds"] = 1e9; }),
+       "admob.json: /network/interstitialCloseAfterSeconds: at most 60 seconds, found 1e+09"},
+      {"a rewarded video past an int's seconds",
+       Edit("admob.json", [](json& j) { j["network"]["rewardedVideoSeconds"] = 1e10; }),
+       "admob.json: /network/rewardedVideoSeconds: at most 120 seconds, found 1e+10"},
+
       // A key twice: nlohmann would keep the last one without a word.
       {"a key twice", Replace("levels.json", "\"levelName\":", "\"levelName\": \"x\", \"levelName\":"),
        "levels.json: /levels/0/levelName: the key \"levelName\" appears twice in one object"},

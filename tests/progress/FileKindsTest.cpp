@@ -386,3 +386,38 @@ TEST(FileKinds, StopSignalsEndEveryWait) {
     }
   }
 }
+
+// The services' own files beside the save (the analytics queue and event log,
+// the crash report's trail, each with the temporary file it is written
+// through): a named pipe or a folder in their place held the game at its
+// start, waiting on the pipe's other end. The game plays on without them, and
+// what stands there stays.
+TEST(FileKinds, AServiceFileThatIsNoFileNeverHoldsTheGame) {
+  const std::string data = std::string(GYREL_SOURCE_DIR) + "/data";
+  const char* names[] = {"analytics-queue.jsonl", "analytics-queue.jsonl.tmp", "analytics.jsonl", "breadcrumbs.jsonl"};
+  for (const char* name : names) {
+    for (const bool pipe : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (pipe ? " as a named pipe" : " as a folder"));
+      TempFolder dir;
+      const std::string saves = dir / "saves";
+      fs::create_directories(saves);
+      const std::string path = saves + "/" + name;
+      if (pipe) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      } else {
+        fs::create_directory(path);
+      }
+      // Events are queued for a server only where one is set: here one on a closed port.
+      const std::string settings = dir / "settings.json";
+      std::ofstream(settings) << R"({"analytics": {"url": "http://127.0.0.1:9/events"}})";
+      RunOptions options;
+      options.seconds = 60;
+      const RunResult r = RunGyrel({"--headless", "--autoplay", "--seed", "1", "--frames", "120", "--content-dir", data,
+                                    "--save-dir", saves, "--settings", settings},
+                                   options);
+      EXPECT_FALSE(r.hung) << "still running at the time limit:\n" << r.out;
+      EXPECT_EQ(r.code, 0) << r.out;
+      EXPECT_EQ(fs::symlink_status(path).type(), pipe ? fs::file_type::fifo : fs::file_type::directory);
+    }
+  }
+}

@@ -2,6 +2,7 @@
 // nothing saved is lost to a bad file, a failed write or a crash mid-save.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -204,23 +206,29 @@ TEST(ProgressStore, BackgroundSavesLandInOrderAndTellTheirOutcomeOnTheMainThread
   EXPECT_EQ(reader.Load()->level, 42);
 }
 
-TEST(ProgressStore, FallbacksForValuesOutsideTheAuthoredLists) {
+TEST(ProgressStore, FallbacksForValuesNoPlayCouldSave) {
   struct Case {
-    std::int32_t level, skin, theme;
-    std::int32_t expectedLevel, expectedSkin, expectedTheme;
+    std::int32_t level, score, skin, theme;
+    std::int32_t expectedLevel, expectedScore, expectedSkin, expectedTheme;
   };
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   // Four skins and eight themes; the controller's own "theme 5 or more → 0" comes after this.
   const std::vector<Case> cases{
-      {1, 0, 0, 1, 0, 0},   {25, 3, 7, 25, 3, 7}, {0, 0, 0, 1, 0, 0},   {-4, 0, 0, 1, 0, 0},
-      {3, 4, 0, 3, 0, 0},   {3, -1, 0, 3, 0, 0},  {3, 0, 8, 3, 0, 0},   {3, 0, -2, 3, 0, 0},
+      {1, 0, 0, 0, 1, 0, 0, 0},        {25, 9000, 3, 7, 25, 9000, 3, 7}, {0, 0, 0, 0, 1, 0, 0, 0},
+      {-4, 0, 0, 0, 1, 0, 0, 0},       {3, 0, 4, 0, 3, 0, 0, 0},         {3, 0, -1, 0, 3, 0, 0, 0},
+      {3, 0, 0, 8, 3, 0, 0, 0},        {3, 0, 0, -2, 3, 0, 0, 0},        {3, -1, 0, 0, 3, 0, 0, 0},
+      {3, kMin, 0, 0, 3, 0, 0, 0},     {3, kMax, 0, 0, 3, kMax, 0, 0},
   };
   for (const Case& c : cases) {
     GyrelProgress p;
     p.level = c.level;
+    p.score = c.score;
     p.currentSelectedSkinIndex = c.skin;
     p.currentThemeIndex = c.theme;
-    gyrel::FallBackToAuthoredLists(p, 4, 8);
+    gyrel::FallBackToPlayableValues(p, 4, 8);
     EXPECT_EQ(p.level, c.expectedLevel) << c.level;
+    EXPECT_EQ(p.score, c.expectedScore) << c.score;
     EXPECT_EQ(p.currentSelectedSkinIndex, c.expectedSkin) << c.skin;
     EXPECT_EQ(p.currentThemeIndex, c.expectedTheme) << c.theme;
   }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "Support.h"
@@ -174,6 +175,57 @@ TEST(Notifications, StartUpClearsAReminderLeftByAnEarlierRun) {
   game.Start(3);
   EXPECT_TRUE(Schedule(game)["pending"].empty());
   EXPECT_TRUE(SessionBus::Get().Shown().empty()) << "start-up cancels, it does not show";
+}
+
+// The schedule file sits in the save folder, where anything may change it: a
+// reminder with a field of the wrong kind or out of range is dropped (a text
+// id threw out of start-up, a due time past the clock's range overflowed it),
+// and start-up stops only the timers the game itself made, never another
+// program's named in the file. Stand-in systemctl records what it is given.
+TEST(Notifications, AChangedScheduleFileIsReadSafelyAndStopsOnlyTheGamesOwnTimers) {
+  REQUIRE_BUS();
+  test::TempDir tools;
+  const std::string calls = tools.path() + "/calls.txt";
+  const std::string tool = tools.path() + "/systemctl";
+  std::ofstream(tool) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " << calls << "\n";
+  fs::permissions(tool, fs::perms::owner_all);
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", (tools.path() + ":" + oldPath).c_str(), 1);
+  struct Case {
+    const char* what;
+    nlohmann::json reminder;
+    const char* stopped;  // the timer start-up stops, or "" for none
+  };
+  const nlohmann::json ours = {{"id", 1}, {"title", "Hey!"}, {"text", "old"}, {"due", NowSeconds() + 3600}};
+  auto with = [&](const char* key, nlohmann::json value) {
+    nlohmann::json r = ours;
+    r["timerUnit"] = "gyrel-reminder-1-7";  // stopped only where the entry is read
+    r[key] = std::move(value);
+    return r;
+  };
+  const Case cases[] = {
+      {"the game's own timer", with("id", 1), "gyrel-reminder-1-7.timer"},
+      {"an id as text", with("id", "1"), ""},
+      {"an id past an int", with("id", 4294967297), ""},
+      {"a title as a number", with("title", 5), ""},
+      {"a due time as a float past 64 bits", with("due", 1e30), ""},
+      {"a due time past the clock", with("due", std::numeric_limits<int64_t>::max()), ""},
+      {"a negative due time", with("due", -1), ""},
+      {"another program's timer", with("timerUnit", "backup"), ""},
+      {"a timer that is a path", with("timerUnit", "gyrel-reminder-1-7/../../backup"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(calls);
+    test::Game game;
+    std::ofstream(game.saves.path() + "/notifications.json") << nlohmann::json{{"pending", {c.reminder}}}.dump();
+    game.Start(2);
+    EXPECT_TRUE(Schedule(game)["pending"].empty());
+    std::ifstream in(calls);
+    const std::string called(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(called, *c.stopped ? std::string("--user\nstop\n") + c.stopped + "\n" : "");
+  }
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(Notifications, ADueReminderIsShownOnTheDesktopOnce) {

@@ -3,6 +3,7 @@
 // success, and a slow server never holds up a frame.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -171,6 +172,49 @@ TEST(RemoteConfig, NumbersThatDoNotFitSaturateAndNaNReadsAsZero) {
   EXPECT_EQ(f.handler.GetAsInt("unknown"), 0);
   EXPECT_FALSE(f.handler.GetAsBool("unknown"));
   EXPECT_EQ(f.handler.GetAsString("unknown"), "");
+}
+
+// A number sent as text reads as the number it holds, saturated as a number
+// would be; a text that holds no number leaves the in-app default (3 here),
+// never 0, which would show an interstitial at every restart.
+TEST(RemoteConfig, TextsReadAsTheirNumberOrLeaveTheDefault) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  constexpr float kMaxF = std::numeric_limits<float>::max();
+  struct Case {
+    const char* text;
+    int32_t asInt;
+    float asFloat;
+    int32_t withoutDefault;  // the same text under a key with no in-app default
+    bool warned;
+  };
+  const Case cases[] = {
+      {"7.5", 7, 7.5f, 7, false},
+      {" 5", 5, 5.0f, 5, false},
+      {"5 ", 5, 5.0f, 5, false},
+      {"0x10", 16, 16.0f, 16, false},
+      {"1e400", kMax, kMaxF, kMax, false},
+      {"-1e400", kMin, -kMaxF, kMin, false},
+      {"inf", kMax, kMaxF, kMax, false},
+      {"nan", 0, 0.0f, 0, false},
+      {"1e-400", 0, 0.0f, 0, false},
+      {"", 3, 3.0f, 0, true},
+      {"5x", 3, 3.0f, 0, true},
+      {"ten", 3, 3.0f, 0, true},
+      {"--5", 3, 3.0f, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    LogCapture log;
+    LocalHttpServer server({200, nlohmann::json{{"deathCountBeforeInterstitial", c.text}, {"noDefault", c.text}}.dump()});
+    Fetch f(server.url());
+    f.Start();
+    f.WaitForOutcome();
+    ASSERT_EQ(f.successes, 1);
+    EXPECT_EQ(f.handler.GetAsInt("deathCountBeforeInterstitial"), c.asInt);
+    EXPECT_EQ(f.handler.GetAsFloat("deathCountBeforeInterstitial"), c.asFloat);
+    EXPECT_EQ(f.handler.GetAsInt("noDefault"), c.withoutDefault);
+    EXPECT_EQ(log.Has("\"deathCountBeforeInterstitial\" is"), c.warned);
+  }
 }
 
 // Through the real game: the settings file names the server; the frames go

@@ -73,8 +73,9 @@ void GameController::LoadProgress() {
     SaveProgress();
     return;
   }
-  // Values that would index outside the authored lists fall back to the start.
-  FallBackToAuthoredLists(*loaded, _skinApplier->ballSkins.size(), _themeApplier->themes.size());
+  // Values that no play could have saved (a level below 1, a negative total,
+  // an index outside the authored lists) fall back to the start.
+  FallBackToPlayableValues(*loaded, _skinApplier->ballSkins.size(), _themeApplier->themes.size());
   CopyFromProgress(*loaded);
   Trace::Get().Emit("progress_loaded", [&] {
     return Trace::Fields{{"firstRun", false}, {"level", levelNo}, {"score", score}};

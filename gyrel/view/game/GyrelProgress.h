@@ -24,9 +24,10 @@ struct GyrelProgress {
   bool operator==(const GyrelProgress&) const = default;
 };
 
-/// Puts loaded values that would index outside the authored lists back in range:
-/// a level below 1 becomes 1, a skin or theme index outside its list becomes 0.
-/// A level above the level count stays (the level model clamps its own index).
-void FallBackToAuthoredLists(GyrelProgress& progress, std::size_t skinCount, std::size_t themeCount);
+/// Puts loaded values that no play could have saved back in range, with a
+/// warning: a level below 1 becomes 1, a total score below 0 becomes 0, a skin
+/// or theme index outside its list becomes 0. A level above the level count
+/// stays (the level model clamps its own index).
+void FallBackToPlayableValues(GyrelProgress& progress, std::size_t skinCount, std::size_t themeCount);
 
 }  // namespace gyrel
