@@ -223,18 +223,21 @@ TEST(RemoteConfig, TextsReadAsTheirNumberOrLeaveTheDefault) {
 TEST(RemoteConfig, ASlowServerHitsTheTimeoutWhileFramesRun) {
   LocalHttpServer server({200, R"({"deathCountBeforeInterstitial": 7})", 60s});
   test::Game game(1, [&](const test::ContentCopy& c) {
-    c.Edit("settings.json", [&](nlohmann::json& j) { j["remoteConfig"] = {{"url", server.url()}, {"timeoutSeconds", 0.5}}; });
+    c.Edit("settings.json", [&](nlohmann::json& j) { j["remoteConfig"] = {{"url", server.url()}, {"timeoutSeconds", 2}}; });
   });
-  game.Start(30);
+  // (The timeout leaves room for a start slowed down by a loaded machine or a
+  // sanitizer: the first frame must come well before it.)
+  game.Start(1);
   auto successes = [&] { return game.Events("signal").size() > 1; };
   EXPECT_FALSE(successes()) << "the success came before the slow server could answer";
-  int frames = 30;
+  int frames = 1;
   while (!successes() && frames < 100000) {
     game.Frames(1);
     ++frames;
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_TRUE(successes());
+  EXPECT_GT(frames, 10) << "the frames did not go on while the server held its answer";
   EXPECT_EQ(server.answered(), 0) << "the game waited for the slow server";
   EXPECT_EQ(game.Get<GameController>().deathCountBeforeInterstitial, 3);
 }
