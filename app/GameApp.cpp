@@ -82,6 +82,7 @@ namespace {
 // drawing outlives the session's scene, and the window goes first.
 struct Run {
   Options o;
+  std::vector<std::string> settingsFiles;  // read over the shipped settings, in order
   std::optional<InputScript> script;
   engine::PosixFileSystem files;
   engine::SaveFolderInputs places;
@@ -109,12 +110,13 @@ static std::vector<NamedFile> OutputFiles(const Options& o) {
 // The files the run reads or keeps, which no output may replace: the
 // player's save (whichever folder a developer run plays in), the input
 // script, the settings files and the content folder's files.
-static std::vector<NamedFile> KeptFiles(const Options& o, const char* program) {
+static std::vector<NamedFile> KeptFiles(const Options& o, const std::vector<std::string>& settingsFiles,
+                                        const char* program) {
   std::vector<NamedFile> files;
   const std::string saveFolder = engine::SaveFolderPath(engine::SaveFolderInputsFromEnvironment(o.saveDir), "gyrel");
   if (!saveFolder.empty()) files.push_back({"the save file", saveFolder + "/" + ProgressStore::kFileName});
   if (!o.inputPath.empty()) files.push_back({"the input script (--input)", o.inputPath});
-  for (const std::string& settings : SettingsFiles(o)) files.push_back({"a settings file", settings});
+  for (const std::string& settings : settingsFiles) files.push_back({"a settings file", settings});
   const std::string contentDir = o.contentDir.empty() ? DefaultContentDir(program) : o.contentDir;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(contentDir, ec)) {
@@ -148,9 +150,14 @@ std::optional<int> ResolveOptions(int argc, char** argv, Run& run) {
   }
 
   // No output may stand on the save, the script, a settings or content file, or another output.
-  if (const std::string clash = CheckOutputsApart(OutputFiles(o), KeptFiles(o, argv[0])); !clash.empty()) {
-    std::cerr << "gyrel: " << clash << " (see gyrel --help)\n";
-    return 2;
+  // (A run that writes none, as the player's, has nothing to look up.)
+  run.settingsFiles = SettingsFiles(o);
+  if (const std::vector<NamedFile> outputs = OutputFiles(o); !outputs.empty()) {
+    if (const std::string clash = CheckOutputsApart(outputs, KeptFiles(o, run.settingsFiles, argv[0]));
+        !clash.empty()) {
+      std::cerr << "gyrel: " << clash << " (see gyrel --help)\n";
+      return 2;
+    }
   }
 
   if (!o.recordInputPath.empty()) {
@@ -220,7 +227,7 @@ std::optional<int> PrepareSession(Run& run, const char* program) {
   config.testMode = o.testMode;
   config.debugKeys = o.debugKeys;
   config.ads = !o.ads.empty() ? o.ads : (o.headless ? "watch" : "player");
-  config.settingsFiles = SettingsFiles(o);
+  config.settingsFiles = run.settingsFiles;
   // A window run plays on the machine's sound device; headless runs stay silent
   // (or render to --audio-out).
   config.audioDevice = !o.headless;

@@ -11,7 +11,10 @@ set_target_properties(gyrel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${G
 target_link_options(gyrel PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sFETCH=1 -lidbfs.js
+  # The game's fetches (remote settings, analytics) keep their answers in
+  # memory: the fetch library's own IndexedDB store, which it opens before
+  # main may start, would only hold the page's start up.
+  -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js
   # The GL calls skip the glue's own error bookkeeping (WebGL keeps its own),
   # and the context starts without every WebGL extension switched on (each
   # asked for in turn while the page starts): WebGL 2 has all the renderer uses.

@@ -77,11 +77,28 @@ const engine::Object& TierBuilder::Empty() {
   return *_empty;
 }
 
+TierBuilder::SectorKey TierBuilder::KeyOf(const engine::SectorShape& sector) {
+  return {sector.startAngle, sector.sweepAngle, sector.innerRadius, sector.outerRadius,
+          sector.thickness,  sector.zOffset,    sector.segments};
+}
+
 std::shared_ptr<const engine::MeshData> TierBuilder::PieceMesh(const engine::SectorShape& sector) {
-  auto& mesh = _pieceMeshes[{sector.startAngle, sector.sweepAngle, sector.innerRadius, sector.outerRadius,
-                             sector.thickness, sector.zOffset, sector.segments}];
+  auto& mesh = _pieceMeshes[KeyOf(sector)];
   if (!mesh) mesh = std::make_shared<const engine::MeshData>(engine::mesh::AnnularSector(sector));
   return mesh;
+}
+
+const TierBuilder::FragmentMesh& TierBuilder::Fragment(const engine::SectorShape& part) {
+  FragmentMesh& fragment = _fragmentMeshes[KeyOf(part)];
+  if (fragment.mesh) return fragment;
+  engine::MeshData mesh = engine::mesh::AnnularSector(part);
+  // Each fragment's body sits at its own centre, so the blast pushes the
+  // fragments apart rather than all one way.
+  for (const engine::Vector3& p : mesh.positions) fragment.centre += p;
+  fragment.centre /= static_cast<float>(mesh.positions.size());
+  for (engine::Vector3& p : mesh.positions) p -= fragment.centre;
+  fragment.mesh = std::make_shared<const engine::MeshData>(std::move(mesh));
+  return fragment;
 }
 
 void TierBuilder::AddPole(engine::Object& tier) {
@@ -206,21 +223,14 @@ const engine::Object& TierBuilder::Debris(const std::string& pieceName, const en
     part.startAngle = piece.startAngle + step * static_cast<float>(k);
     part.sweepAngle = step;
     part.segments = 2;
-    engine::MeshData mesh = engine::mesh::AnnularSector(part);
-    // Each fragment's body sits at its own centre, so the blast pushes the
-    // fragments apart rather than all one way.
-    engine::Vector3 centre{0};
-    for (const engine::Vector3& p : mesh.positions) centre += p;
-    centre /= static_cast<float>(mesh.positions.size());
-    for (engine::Vector3& p : mesh.positions) p -= centre;
+    const FragmentMesh& shape = Fragment(part);
     engine::Object& fragment = _scene.CreateTemplate("fragment" + std::to_string(k), &root.transform());
     fragment.SetLayer(_shape.debrisLayer);
-    fragment.transform().SetLocalPosition(centre);
+    fragment.transform().SetLocalPosition(shape.centre);
     auto& collider = fragment.AddComponent<engine::MeshCollider>();
     collider.SetConvex(true);
-    auto shared = std::make_shared<const engine::MeshData>(std::move(mesh));
-    collider.SetMesh(shared);
-    fragment.AddComponent<engine::MeshRenderer>(shared, material);
+    collider.SetMesh(shape.mesh);
+    fragment.AddComponent<engine::MeshRenderer>(shape.mesh, material);
     auto& body = fragment.AddComponent<engine::Rigidbody>();
     body.SetMass(0.2f);
     // Fragments touch nothing, so they need no swept motion.

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Math.h"
+
 namespace engine {
 struct MeshData;
 struct SectorShape;
@@ -69,6 +71,14 @@ class TierBuilder {
                                const char* material);
   void AddPole(engine::Object& tier);
   std::shared_ptr<const engine::MeshData> PieceMesh(const engine::SectorShape& sector);
+  // A debris fragment's mesh, centred on its own middle, and where that middle lies.
+  struct FragmentMesh {
+    std::shared_ptr<const engine::MeshData> mesh;
+    engine::Vector3 centre{0};
+  };
+  const FragmentMesh& Fragment(const engine::SectorShape& part);
+  using SectorKey = std::tuple<float, float, float, float, float, float, int>;
+  static SectorKey KeyOf(const engine::SectorShape& sector);
 
   engine::Scene& _scene;
   engine::ObjectLoader& _loader;
@@ -77,8 +87,10 @@ class TierBuilder {
   std::shared_ptr<const engine::MeshData> _pole;  // one mesh for every tier's pole
   // One mesh for every piece of the same shape (a piece's place round the tier
   // is its rotation), so the tower's pieces share their meshes and collision trees.
-  std::map<std::tuple<float, float, float, float, float, float, int>, std::shared_ptr<const engine::MeshData>>
-      _pieceMeshes;
+  std::map<SectorKey, std::shared_ptr<const engine::MeshData>> _pieceMeshes;
+  // The same for debris: pieces of one shape break into fragments of the same
+  // shapes, so their meshes (and their hulls' points) are made once.
+  std::map<SectorKey, FragmentMesh> _fragmentMeshes;
 };
 
 }  // namespace gyrel
