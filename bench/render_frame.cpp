@@ -131,6 +131,7 @@ void DrawFrame(benchmark::State& state) {
   }
   std::vector<double> cpu, prepare, submit, wall, pixels;
   for (auto* v : {&cpu, &prepare, &submit, &wall, &pixels}) v->reserve(static_cast<size_t>(state.max_iterations));
+  const long sent0 = p.renderer.glState().callsSent(), spared0 = p.renderer.glState().callsSpared();
   double draws = 0, sceneDraws = 0, pieces = 0, triangles = 0, materialChanges = 0, meshChanges = 0, culled = 0;
   for (auto _ : state) {
     // The game's frame and the GPU's work stay outside the measured time.
@@ -180,6 +181,10 @@ void DrawFrame(benchmark::State& state) {
   state.counters["material_changes"] = materialChanges / n;
   state.counters["mesh_changes"] = meshChanges / n;
   state.counters["culled"] = culled / n;
+  // GL settings (program, switches, blending, bindings, uniforms) sent a
+  // frame, and those spared because GL held them already.
+  state.counters["gl_settings_sent"] = static_cast<double>(p.renderer.glState().callsSent() - sent0) / n;
+  state.counters["gl_settings_spared"] = static_cast<double>(p.renderer.glState().callsSpared() - spared0) / n;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -39,10 +40,23 @@ Vector3 Transform::lossyScale() const {
   return s;
 }
 
-Matrix4 Transform::localToWorldMatrix() const {
-  Matrix4 m = glm::translate(Matrix4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-              glm::scale(Matrix4(1), _localScale);
-  return _parent ? _parent->localToWorldMatrix() * m : m;
+const Matrix4& Transform::localToWorldMatrix() const {
+  // Stamps come from one counter shared by all transforms (the loading
+  // thread makes matrices too).
+  static std::atomic<uint64_t> stamps{0};
+  const Matrix4* parentWorld = _parent ? &_parent->localToWorldMatrix() : nullptr;
+  const uint64_t parentStamp = _parent ? _parent->_worldStamp : 0;
+  if (_worldStamp != 0 && _worldVersion == _version && _worldParent == _parent && _worldParentStamp == parentStamp) {
+    return _world;
+  }
+  const Matrix4 m = glm::translate(Matrix4(1), _localPosition) * glm::mat4_cast(_localRotation) *
+                    glm::scale(Matrix4(1), _localScale);
+  _world = parentWorld ? *parentWorld * m : m;
+  _worldVersion = _version;
+  _worldParent = _parent;
+  _worldParentStamp = parentStamp;
+  _worldStamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  return _world;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {

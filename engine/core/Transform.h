@@ -2,6 +2,7 @@
 // A scene object's place in the world: local position, rotation and scale
 // relative to its parent, the parent and the children.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +51,11 @@ class Transform {
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
   /// The scale of the whole chain (exact without skew).
   Vector3 lossyScale() const;
-  /// Local-to-world matrix.
-  Matrix4 localToWorldMatrix() const;
+  /// Local-to-world matrix. Kept between calls and made again only when
+  /// this transform, its parent or an ancestor moved (the drawing asks for
+  /// every shown piece's matrix each frame, and most pieces stand still
+  /// relative to their tier).
+  const Matrix4& localToWorldMatrix() const;
   /// A point in local space to world space.
   Vector3 TransformPoint(const Vector3& local) const;
   /// A world point to local space.
@@ -92,6 +96,17 @@ class Transform {
   Quaternion _localRotation{1, 0, 0, 0};
   Vector3 _localScale{1};
   unsigned _version = 0;
+
+  // The kept local-to-world matrix and what it was made from: this
+  // transform's version, its parent and the parent's matrix (by stamp). A
+  // stamp names one making of one matrix, unique in the process, so a
+  // parent that moved, or another transform that took its place in memory,
+  // never passes for the one the matrix was made with. Stamp 0: none kept.
+  mutable Matrix4 _world{1};
+  mutable uint64_t _worldStamp = 0;
+  mutable uint64_t _worldParentStamp = 0;
+  mutable const Transform* _worldParent = nullptr;
+  mutable unsigned _worldVersion = 0;
 
   friend class Scene;
 };

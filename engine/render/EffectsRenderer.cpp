@@ -1,5 +1,7 @@
 #include "engine/render/EffectsRenderer.h"
 
+#include <cstring>
+
 #include "engine/render/Gl.h"
 
 #include <algorithm>
@@ -108,15 +110,16 @@ bool EffectsRenderer::Init(std::string* error, ProgramCache* programs) {
 }
 
 bool EffectsRenderer::Collect(Renderer& r) {
-  if (auto* e = dynamic_cast<ParticleEmitter*>(&r)) {
-    _emitters.push_back(e);
-    return true;
+  switch (r.kind()) {
+    case Renderer::Kind::Particles:
+      _emitters.push_back(static_cast<ParticleEmitter*>(&r));
+      return true;
+    case Renderer::Kind::Trail:
+      _trails.push_back(static_cast<TrailRenderer*>(&r));
+      return true;
+    default:
+      return false;
   }
-  if (auto* t = dynamic_cast<TrailRenderer*>(&r)) {
-    _trails.push_back(t);
-    return true;
-  }
-  return false;
 }
 
 void EffectsRenderer::Build(const CameraView& view) {
@@ -219,41 +222,60 @@ void EffectsRenderer::AddTrail(const TrailRenderer& t, const Vector3& eye, const
 
 void EffectsRenderer::Draw(const CameraView& view, RenderStats& stats) {
   if (_batches.empty() || !_vao) return;
-  glBindVertexArray(_vao);
-  // Grow the buffers when needed; otherwise only their contents change.
+  // A record of its own knows nothing of what other GL code set since.
+  if (_gl == &_ownState) _ownState.Forget();
+  _gl->BindVertexArray(_vao);
+  // Grow the buffers when needed; otherwise only their contents change, and
+  // what is the same as the last frame's is not sent again (the indices
+  // follow from the counts of particles and ribbon points, which seldom change).
   const size_t vbytes = _vertices.size() * sizeof(Vertex);
   const size_t ibytes = _indices.size() * sizeof(uint32_t);
-  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  _gl->BindArrayBuffer(_vbo);
   if (vbytes > _vboBytes) {
     _vboBytes = std::max(vbytes, _vboBytes * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboBytes), nullptr, GL_DYNAMIC_DRAW);
+    _sentVertices.clear();
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), _vertices.data());
+  if (_sentVertices.size() != _vertices.size() ||
+      std::memcmp(_sentVertices.data(), _vertices.data(), vbytes) != 0) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), _vertices.data());
+    // Kept as large as the list it copies, so a copy never grows by itself.
+    _sentVertices.reserve(_vertices.capacity());
+    _sentVertices.assign(_vertices.begin(), _vertices.end());
+  }
   if (ibytes > _iboBytes) {
     _iboBytes = std::max(ibytes, _iboBytes * 2);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_iboBytes), nullptr, GL_DYNAMIC_DRAW);
+    _sentIndices.clear();
   }
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), _indices.data());
+  if (_sentIndices != _indices) {
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), _indices.data());
+    _sentIndices.reserve(_indices.capacity());
+    _sentIndices.assign(_indices.begin(), _indices.end());
+  }
 
-  glUseProgram(_program.id());
-  glUniformMatrix4fv(_uViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  _gl->UseProgram(_program.id());
+  _gl->SetUniform(_uViewProjection, view.viewProjection);
+  _gl->SetDepthTest(true);
+  _gl->SetDepthMask(false);
+  _gl->SetCullFace(false);
+  _gl->SetBlend(true);
+  _gl->SetBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   for (const Batch& b : _batches) {
-    glUniform1f(_uAdditive, b.additive ? 1.0f : 0.0f);
-    glUniform1i(_uShape, b.shape);
+    _gl->SetUniform(_uAdditive, b.additive ? 1.0f : 0.0f);
+    _gl->SetUniform(_uShape, b.shape);
     glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)));
     ++stats.drawCalls;
   }
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glBindVertexArray(0);
+  if (_gl == &_ownState) {
+    // Alone, it leaves GL as it found it for the code around it.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+  }
 }
 
 void EffectsRenderer::WarmUp(const CameraView& view) {

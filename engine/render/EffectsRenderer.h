@@ -14,6 +14,7 @@
 
 #include "engine/render/CameraView.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/GlState.h"
 #include "engine/render/ParticleSimulation.h"
 #include "engine/render/RenderStats.h"
 
@@ -50,6 +51,9 @@ class EffectsRenderer {
 
   /// Compiles the shader and makes the buffers; false with `error` set.
   bool Init(std::string* error, ProgramCache* programs = nullptr);
+  /// Sets GL through `state`, the record the other passes of the context
+  /// share (by default a record of its own, forgotten at each draw).
+  void UseState(GlState* state) { _gl = state ? state : &_ownState; }
   /// Forgets the effects collected for the previous frame.
   void BeginFrame() { _emitters.clear(); _trails.clear(); }
   /// Keeps `r` for this frame if it is an emitter or a trail; true if kept.
@@ -86,6 +90,11 @@ class EffectsRenderer {
   std::vector<Batch> _batches;
   float _pendingSeconds = 0;
 
+  // What the buffers hold now.
+  std::vector<Vertex> _sentVertices;
+  std::vector<uint32_t> _sentIndices;
+  GlState _ownState;
+  GlState* _gl = &_ownState;
   GlProgram _program;
   int _uViewProjection = -1, _uShape = -1, _uAdditive = -1;
   unsigned _vao = 0, _vbo = 0, _ibo = 0;

@@ -129,6 +129,11 @@ bool GlRenderer::Init(std::string* error, const std::function<FontAtlas()>& font
   _baseInstance = HasBaseInstance();
   if (!_hud.Init(error, font, _programCache)) return false;
   if (!_effects.Init(error, _programCache)) return false;
+  // The passes set GL through one record from here on; what the set-up did
+  // is not known to it.
+  _hud.UseState(&_gl);
+  _effects.UseState(&_gl);
+  _gl.Forget();
   spdlog::info("[render] {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return true;
@@ -185,7 +190,8 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
     if (!r->visible || !r->enabled()) continue;
     if (_effects.Collect(*r)) continue;
     const Matrix4 model = r->transform().localToWorldMatrix();
-    if (auto* mesh = dynamic_cast<MeshRenderer*>(r)) {
+    if (r->kind() == Renderer::Kind::Mesh) {
+      const auto* mesh = static_cast<const MeshRenderer*>(r);
       if (!mesh->mesh() || mesh->mesh()->indices.empty()) continue;
       const GpuMesh& gpu = _meshes.Get(mesh->mesh());
       const Vector3 centre = Vector3(model * glm::vec4(gpu.centre, 1));
@@ -200,7 +206,8 @@ void GlRenderer::Prepare(const Scene& scene, const RenderList& list, const Mater
       const Color color = mesh->drawColor();
       const float depth = glm::length(centre - _view.eye) - gpu.radius * scale;
       _draws.push_back({mesh->sharedMaterial(), &gpu, color, model, false, color.a < kOpaque, _draws.size(), depth});
-    } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
+    } else if (r->kind() == Renderer::Kind::Sprite) {
+      const auto* sprite = static_cast<const SpriteRenderer*>(r);
       const Matrix4 sized = model * glm::scale(Matrix4(1), Vector3{sprite->size.x, sprite->size.y, 1});
       const Color color = sprite->drawColor();
       const float depth = glm::length(Vector3(sized[3]) - _view.eye);
@@ -341,7 +348,7 @@ void GlRenderer::WarmUp(int width, int height) {
   _view = SpeckView(width, height);
   _draws.clear();
   BindTarget(width, height);
-  glDepthMask(GL_TRUE);
+  _gl.SetDepthMask(true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // What the first frame draws: solid pieces and sprites, the effects (the
   // ball's trail is there from the start) and the HUD.
@@ -385,10 +392,13 @@ void GlRenderer::Submit(const RenderList&) {
   _submittedWidth = width;
   _submittedHeight = height;
   BindTarget(width, height);
+  // Meshes seen for the first time were uploaded while the frame was
+  // prepared, binding their own arrays and buffers.
+  _gl.ForgetBindings();
   // After the first frame, the pipeline the warm-up left.
   if (_seeThroughLeft && _hasDrawn) WarmSeeThrough(width, height);
   glClearColor(_sky.r, _sky.g, _sky.b, 1);
-  glDepthMask(GL_TRUE);
+  _gl.SetDepthMask(true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   DrawScene();
@@ -404,18 +414,18 @@ void GlRenderer::Submit(const RenderList&) {
 
 void GlRenderer::DrawScene() {
   UploadInstances();
-  glUseProgram(_lit.id());
-  glUniformMatrix4fv(_uViewProjection, 1, GL_FALSE, &_view.viewProjection[0][0]);
-  glUniform3fv(_uLightDir, 1, &kLightDir[0]);
-  glUniform1f(_uAmbient, kAmbient);
-  glUniform3fv(_uEye, 1, &_view.eye[0]);
-  glUniform3f(_uFogColor, _sky.r, _sky.g, _sky.b);
-  glUniform2f(_uFogRange, kFogStart, kFogEnd);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
+  _gl.UseProgram(_lit.id());
+  _gl.SetUniform(_uViewProjection, _view.viewProjection);
+  _gl.SetUniform(_uLightDir, kLightDir);
+  _gl.SetUniform(_uAmbient, kAmbient);
+  _gl.SetUniform(_uEye, _view.eye);
+  _gl.SetUniform(_uFogColor, Vector3{_sky.r, _sky.g, _sky.b});
+  _gl.SetUniform(_uFogRange, glm::vec2{kFogStart, kFogEnd});
+  _gl.SetDepthTest(true);
+  _gl.SetDepthFunc(GL_LESS);
   // The engine's meshes wind their outer faces clockwise, and the view keeps
   // that winding on screen.
-  glFrontFace(GL_CW);
+  _gl.SetFrontFace(GL_CW);
   DrawList();
 }
 
@@ -425,7 +435,7 @@ void GlRenderer::UploadInstances() {
     const Draw& d = _draws[i];
     _instances[i] = {d.model, glm::transpose(glm::inverse(glm::mat3(d.model))), d.color};
   }
-  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  _gl.BindArrayBuffer(_instanceBuffer);
   const size_t bytes = _instances.size() * sizeof(Instance);
   if (bytes > _instanceCapacity) {
     _instanceCapacity = std::max(bytes, 2 * _instanceCapacity);
@@ -462,7 +472,7 @@ void GlRenderer::PointInstances(const GpuMesh& mesh, size_t first) {
   }
   if (mesh.instancesAt == first) return;
   mesh.instancesAt = first;
-  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  _gl.BindArrayBuffer(_instanceBuffer);
   const auto at = [first](size_t offset) {
     return reinterpret_cast<const void*>(first * sizeof(Instance) + offset);
   };
@@ -477,10 +487,10 @@ void GlRenderer::PointInstances(const GpuMesh& mesh, size_t first) {
 }
 
 void GlRenderer::DrawList() {
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glUniform1f(_uLit, 1);
+  _gl.SetBlend(false);
+  _gl.SetDepthMask(true);
+  _gl.SetCullFace(true);
+  _gl.SetUniform(_uLit, 1.0f);
   bool transparent = false, spriteMode = false;
   const void* material = nullptr;
   for (size_t first = 0; first < _draws.size();) {
@@ -490,25 +500,21 @@ void GlRenderer::DrawList() {
     if (d.transparent != transparent) {
       // See-through things blend over the solid scene and hide nothing.
       transparent = d.transparent;
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
+      _gl.SetBlend(true);
+      _gl.SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      _gl.SetDepthMask(false);
     }
     if (d.sprite != spriteMode) {
       // Sprites are flat, unlit and seen from both sides.
       spriteMode = d.sprite;
-      if (spriteMode) {
-        glDisable(GL_CULL_FACE);
-      } else {
-        glEnable(GL_CULL_FACE);
-      }
-      glUniform1f(_uLit, spriteMode ? 0.0f : 1.0f);
+      _gl.SetCullFace(!spriteMode);
+      _gl.SetUniform(_uLit, spriteMode ? 0.0f : 1.0f);
     }
     if (first == 0 || d.material != material) {
       material = d.material;
       ++_stats.materialChanges;
     }
-    glBindVertexArray(d.mesh->vao);
+    _gl.BindVertexArray(d.mesh->vao);
     ++_stats.meshChanges;
     PointInstances(*d.mesh, first);
     const auto instances = static_cast<GLsizei>(end - first);
@@ -525,9 +531,6 @@ void GlRenderer::DrawList() {
     _stats.sceneTriangles += static_cast<long>(end - first) * (d.mesh->indexCount / 3);
     first = end;
   }
-  glBindVertexArray(0);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {

@@ -22,6 +22,7 @@
 #include "engine/render/EffectsRenderer.h"
 #include "engine/render/FrameKey.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/GlState.h"
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/HudRenderer.h"
 #include "engine/render/RenderStats.h"
@@ -111,6 +112,9 @@ class GlRenderer {
   const RenderStats& stats() const { return _stats; }
   /// The particle and trail pass (advance it by the scaled frame time).
   EffectsRenderer& effects() { return _effects; }
+  /// GL's settings as the passes left them (one record for the scene, the
+  /// effects and the HUD, which share the context).
+  const GlState& glState() const { return _gl; }
   /// The colour used when the scene has no sky material.
   Color defaultSky{0.55f, 0.7f, 0.85f, 1};
 
@@ -154,6 +158,7 @@ class GlRenderer {
   void EnsureTarget(int width, int height);
   void BindTarget(int width, int height);
 
+  GlState _gl;
   GlProgram _lit;
   int _uViewProjection = -1, _uLightDir = -1, _uAmbient = -1, _uLit = -1, _uEye = -1, _uFogColor = -1,
       _uFogRange = -1;

@@ -190,19 +190,36 @@ void HudRenderer::UploadIcons(IconAtlas& icons) {
 
 // [SECTION] Quads and fills -----------------------------------------------------------
 
+namespace {
+// Writes one vertex at `out` and returns the place after it.
+float* PutVertex(float* out, float x, float y, float u, float v, const Color& c, float sampler) {
+  const float vertex[kFloatsPerVertex] = {x, y, u, v, c.r, c.g, c.b, c.a, sampler};
+  std::copy(vertex, vertex + kFloatsPerVertex, out);
+  return out + kFloatsPerVertex;
+}
+}  // namespace
+
 void HudRenderer::AddVertex(float x, float y, float u, float v, const Color& c, Sampler s) {
-  _vertices.insert(_vertices.end(), {x, y, u, v, c.r, c.g, c.b, c.a, static_cast<float>(s)});
+  const size_t at = _vertices.size();
+  _vertices.resize(at + kFloatsPerVertex);
+  PutVertex(_vertices.data() + at, x, y, u, v, c, static_cast<float>(s));
 }
 
 void HudRenderer::AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                           float v1, const Color& c, Sampler s) {
-  // Two triangles; v runs down the atlas while y runs up the screen.
-  AddVertex(x0, y0, u0, v1, c, s);
-  AddVertex(x1, y0, u1, v1, c, s);
-  AddVertex(x1, y1, u1, v0, c, s);
-  AddVertex(x0, y0, u0, v1, c, s);
-  AddVertex(x1, y1, u1, v0, c, s);
-  AddVertex(x0, y1, u0, v0, c, s);
+  // Two triangles; v runs down the atlas while y runs up the screen. The
+  // list grows once for the six corners (the HUD's text is hundreds of
+  // quads a frame).
+  const size_t at = _vertices.size();
+  _vertices.resize(at + 6 * kFloatsPerVertex);
+  const float sampler = static_cast<float>(s);
+  float* out = _vertices.data() + at;
+  out = PutVertex(out, x0, y0, u0, v1, c, sampler);
+  out = PutVertex(out, x1, y0, u1, v1, c, sampler);
+  out = PutVertex(out, x1, y1, u1, v0, c, sampler);
+  out = PutVertex(out, x0, y0, u0, v1, c, sampler);
+  out = PutVertex(out, x1, y1, u1, v0, c, sampler);
+  PutVertex(out, x0, y1, u0, v0, c, sampler);
 }
 
 void HudRenderer::AddRadial(const PixelRect& r, float u0, float v0, float u1, float v1, float fill,
@@ -455,22 +472,32 @@ void HudRenderer::WarmUp(int width, int height) {
 
 void HudRenderer::Flush(int width, int height, RenderStats& stats) {
   if (_vertices.empty()) return;
+  // A record of its own knows nothing of what other GL code set since.
+  if (_gl == &_ownState) _ownState.Forget();
   const size_t bytes = _vertices.size() * sizeof(float);
-  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  _gl->BindArrayBuffer(_vbo);
   if (bytes > _bufferBytes) {
     _bufferBytes = bytes * 2;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_bufferBytes), nullptr, GL_DYNAMIC_DRAW);
+    _sentVertices.clear();
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+  // Most frames show the HUD of the frame before: its corners stay in the
+  // buffer. The copy is kept as large as the list it copies, so it never
+  // grows by itself.
+  if (_sentVertices != _vertices) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+    _sentVertices.reserve(_vertices.capacity());
+    _sentVertices.assign(_vertices.begin(), _vertices.end());
+  }
 
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(_program.id());
-  glUniform2f(_screenUniform, static_cast<float>(width), static_cast<float>(height));
+  _gl->SetDepthTest(false);
+  _gl->SetCullFace(false);
+  _gl->SetBlend(true);
+  _gl->SetBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  _gl->UseProgram(_program.id());
+  _gl->SetUniform(_screenUniform, glm::vec2{static_cast<float>(width), static_cast<float>(height)});
   glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(_vao);
+  _gl->BindVertexArray(_vao);
   // In drawing order, each run of triangles that read the same texture is
   // one draw with that texture bound.
   const int vertexCount = static_cast<int>(_vertices.size() / kFloatsPerVertex);
@@ -482,13 +509,16 @@ void HudRenderer::Flush(int width, int height, RenderStats& stats) {
     int end = first + 3;
     while (end < vertexCount && samplerOf(end) == sampler) end += 3;
     glBindTexture(GL_TEXTURE_2D, sampler == static_cast<float>(kFont) ? _fontTexture : _iconTexture);
-    glUniform1f(_samplerUniform, sampler);
+    _gl->SetUniform(_samplerUniform, sampler);
     glDrawArrays(GL_TRIANGLES, first, end - first);
     ++stats.drawCalls;
     first = end;
   }
-  glBindVertexArray(0);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (_gl == &_ownState) {
+    // Alone, it leaves GL as it found it for the code around it.
+    glBindVertexArray(0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
   stats.hudQuads = vertexCount / 6;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/FrameKey.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/GlState.h"
 #include "engine/render/IconAtlas.h"
 #include "engine/render/RenderStats.h"
 #include "engine/ui/ScreenRect.h"
@@ -54,6 +55,9 @@ class HudRenderer {
   /// `programs` (if any) keeps the linked program between runs.
   bool Init(std::string* error, const std::function<FontAtlas()>& font = LoadFont,
             ProgramCache* programs = nullptr);
+  /// Sets GL through `state`, the record the other passes of the context
+  /// share (by default a record of its own, forgotten at each draw).
+  void UseState(GlState* state) { _gl = state ? state : &_ownState; }
   /// Draws the UI of `list` on a drawable of that size: Build, then Draw.
   void Draw(const RenderList& list, int width, int height, RenderStats& stats);
   /// Lays out the UI of `list` on a drawable of that size into corners to
@@ -94,6 +98,8 @@ class HudRenderer {
   void AddLine(std::string_view line, float x, float baseline, float size, const Color& c);
 
   FontAtlas _font;
+  GlState _ownState;
+  GlState* _gl = &_ownState;
   GlProgram _program;
   unsigned _vao = 0, _vbo = 0, _fontTexture = 0, _iconTexture = 0;
   size_t _bufferBytes = 0;
@@ -105,6 +111,7 @@ class HudRenderer {
   std::unique_ptr<IconAtlas> _builtIn;
   std::set<std::string, std::less<>> _missing;  // sprite names already reported
   std::vector<float> _vertices;
+  std::vector<float> _sentVertices;  // what the vertex buffer holds now
   std::vector<uint8_t> _cellPixels;  // one picture on its way to the icon texture
   std::vector<const Icon*> _freshCells;
   std::vector<ScreenRect*> _sorted;

@@ -18,6 +18,7 @@ namespace engine {
 class MeshRenderer : public ComponentT<MeshRenderer, Renderer> {
  public:
   static constexpr const char* kTypeName = "MeshRenderer";
+  Kind kind() const override { return Kind::Mesh; }
 
   MeshRenderer() = default;
   /// A renderer of `mesh` with the material named `materialName`.

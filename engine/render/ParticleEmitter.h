@@ -58,6 +58,7 @@ struct ParticleList {
 class ParticleEmitter : public ComponentT<ParticleEmitter, Renderer> {
  public:
   static constexpr const char* kTypeName = "ParticleEmitter";
+  Kind kind() const override { return Kind::Particles; }
 
   /// How a particle's sprite is shaped (drawn by our own shader, no texture).
   enum class Shape { Soft, Disc, Square, Ring };

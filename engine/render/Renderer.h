@@ -21,6 +21,11 @@ class Renderer : public Component {
   const MaterialPropertyBlock& propertyBlock() const { return _block; }
   /// Whether the GL renderer draws it (a switched-off renderer is skipped).
   bool visible = true;
+  /// What draws it: the scene pass (meshes, sprites) or the effects pass
+  /// (particles, trails). The drawing asks every renderer in sight each
+  /// frame, and this is far cheaper there than a cast per kind.
+  enum class Kind { Mesh, Sprite, Particles, Trail, Other };
+  virtual Kind kind() const { return Kind::Other; }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -13,6 +13,7 @@ namespace engine {
 class SpriteRenderer : public ComponentT<SpriteRenderer, Renderer> {
  public:
   static constexpr const char* kTypeName = "SpriteRenderer";
+  Kind kind() const override { return Kind::Sprite; }
 
   /// The tint.
   Color color{1, 1, 1, 1};

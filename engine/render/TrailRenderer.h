@@ -32,6 +32,7 @@ struct TrailPointList {
 class TrailRenderer : public ComponentT<TrailRenderer, Renderer> {
  public:
   static constexpr const char* kTypeName = "TrailRenderer";
+  Kind kind() const override { return Kind::Trail; }
 
   // --- Authored -------------------------------------------------------------
   bool emitting = true;

@@ -2,6 +2,12 @@
 // axes, stable read-back at x = ±90°, world poses through the hierarchy.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 
@@ -96,4 +102,45 @@ TEST(TransformHierarchy, RotateAboutOwnUpTurnsChildrenWithIt) {
   tower.transform().Rotate(math::kUp, -90.0f);
   // A negative turn is anticlockwise seen from above: +z goes to −x.
   ExpectNear(piece.transform().position(), {-1, 0, 0});
+}
+
+// The world matrix is kept between calls: it must still follow every change
+// of the chain above it, and stay exactly the product of the local poses
+// (the drawing and the game read it, and runs must repeat bit for bit).
+TEST(TransformHierarchy, KeptWorldMatrixFollowsEveryChangeAbove) {
+  Scene scene;
+  Object& tower = scene.CreateObject("tower");
+  Object& tier = scene.CreateObject("tier", &tower.transform());
+  Object& piece = scene.CreateObject("piece", &tier.transform());
+  Object& other = scene.CreateObject("other");
+  tier.transform().SetLocalPosition({0, -3, 0});
+  piece.transform().SetLocalEulerAngles({90, 30, 0});
+  piece.transform().SetLocalScale({1, 1, 2.5f});
+  other.transform().SetLocalPosition({4, 0, 0});
+  const auto local = [](const Transform& t) {
+    return glm::translate(Matrix4(1), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(Matrix4(1), t.localScale());
+  };
+  const auto composed = [&](const Transform& t) {
+    Matrix4 m = local(t);
+    for (const Transform* p = t.parent(); p; p = p->parent()) m = local(*p) * m;
+    return m;
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"nothing", [] {}},
+      {"the tower turns", [&] { tower.transform().Rotate(math::kUp, -7.5f); }},
+      {"the tier moves", [&] { tier.transform().SetLocalPosition({0, -3.5f, 0}); }},
+      {"the piece is stretched", [&] { piece.transform().SetLocalScale({1, 1, 3}); }},
+      {"the piece moves to another parent", [&] { piece.transform().SetParent(&other.transform(), false); }},
+      {"the old parent moves", [&] { tier.transform().SetLocalPosition({0, 9, 0}); }},
+      {"the new parent turns", [&] { other.transform().Rotate(math::kUp, 40); }},
+      {"the piece leaves for the root", [&] { piece.transform().SetParent(nullptr, false); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    (void)piece.transform().localToWorldMatrix();  // kept before the change
+    change();
+    const Matrix4 expected = composed(piece.transform());
+    EXPECT_EQ(0, std::memcmp(&piece.transform().localToWorldMatrix(), &expected, sizeof expected));
+  }
 }
