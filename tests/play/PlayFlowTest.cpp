@@ -269,6 +269,50 @@ TEST(LevelEnd, QuittingOnItsScreenKeepsTheCompletedLevelAndOtherQuitsWriteNothin
   }
 }
 
+// A phone's browser closes a tab that went to the background without a word
+// to the game: the level just completed is in the file by then, and the
+// screen, the level in play and the next-level control's save stay as they were.
+TEST(LevelEnd, GoingToTheBackgroundOnItsScreenSavesTheCompletedLevelOnceAndElsewhereWritesNothing) {
+  struct Case {
+    const char* name;
+    bool atLevelEnd;
+    int savedLevel;
+  };
+  const Case cases[] = {{"the level-end screen", true, 2}, {"in play", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game(TowerGame(2));
+    game.Start();
+    GameController& gc = game.controller();
+    Arrange(game, {Under::Gap, c.atLevelEnd ? Under::Gap : Under::Wall});
+    if (c.atLevelEnd) {
+      ASSERT_FALSE(game.RunUntil("level_end").is_null());
+      game.Frames(5);
+    } else {
+      game.Frames(90);
+    }
+    const int score = gc.score;
+    const size_t savesBefore = Saves(game);
+    game.session->SetInBackground(true);
+    const auto saved = game.session->store().Load();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->level, c.savedLevel);
+    EXPECT_EQ(saved->score, score);
+    EXPECT_EQ(saved->unlockedSkins, gc._skinApplier->UpdateConditions(score, c.savedLevel));
+    EXPECT_EQ(Saves(game) - savesBefore, c.atLevelEnd ? 1u : 0u);
+    EXPECT_EQ(gc.levelNo, 1) << "the level in play is the one just completed until the player moves on";
+    game.session->SetInBackground(false);
+    game.Frames(2);
+    if (!c.atLevelEnd) continue;
+    ASSERT_TRUE(Shown(game, "UI/NextLevelButton"));
+    // Back, the next-level control saves that same level; a quit after it keeps it.
+    Tap(game, "UI/NextLevelButton");
+    game.Frames(2);
+    EXPECT_EQ(gc.levelNo, 2);
+    EXPECT_EQ(game.session->store().Load()->level, 2);
+  }
+}
+
 TEST(LevelEnd, AGameStoppedOnItsScreenFromTheCommandLineStartsOnTheNextLevel) {
   // The bot's first level end, found from a longer run of the same seed.
   const auto run = [](const std::string& saveDir, int frames) {

@@ -499,6 +499,76 @@ async function main() {
       `${kept.join(',')}; firstRun ${fresh && fresh.firstRun}`);
     await run.context.close();
 
+    // --- A tab closed on the level-end screen or with a save on its way; the game open twice ---
+    // Tab B waits at its start while tab A's autopilot finishes level 1; A is
+    // reloaded on the level-end screen (the game never hears a closed tab
+    // quit). B, touched, starts again from A's save instead of putting its
+    // own older progress back; its mute, reloaded before its copy to the
+    // browser's storage is through, is kept; a third visit finds both.
+    {
+      const twice = await phonePage(browser);
+      const b = twice.page;
+      await b.goto(base + 'index.html?trace=1&nosw=1');
+      await waitTrace(b, (e) => e.event === 'tower_assembled', 60000);
+      const a = await twice.context.newPage();
+      const aCdp = await twice.context.newCDPSession(a);
+      await aCdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await a.goto(base + 'index.html?trace=1&nosw=1&autoplay=1&steady=1&seed=1');
+      await waitTrace(a, (e) => e.event === 'tower_assembled', 60000);
+      await tap(aCdp, 195, 600);
+      const done = await waitTrace(a, (e) => e.event === 'level_end' || e.event === 'death', 240000);
+      const shown = async (page, re) => page.evaluate(() => { Module._gyrel_report_controls(); return Module.shownControls; })
+        .then((cs) => cs.find((c) => re.test(c.path)) || null, () => null);
+      const want = done && done.event === 'level_end' ? done.levelNo + 1 : null;
+      let next = null;
+      for (let i = 0; i < 200 && want && !next; i++) {
+        next = await shown(a, /\/NextLevelButton$/);
+        if (!next) await a.waitForTimeout(20);
+      }
+      await a.reload();
+      const aLoaded = await waitTrace(a, (e) => e.event === 'progress_loaded', 60000);
+      check(!!next && !!aLoaded && aLoaded.level === want && aLoaded.score === done.score,
+        'a tab reloaded on the level-end screen starts on the next level',
+        `${done ? done.event : 'no level end'}${next ? '' : ', no next-level control seen'}; loaded ${JSON.stringify(aLoaded)}`);
+      await tap(twice.cdp, 195, 600);  // the player turns to the other tab
+      let bLoaded = null;
+      for (let i = 0; i < 100 && !(bLoaded && bLoaded.level === want); i++) {
+        await b.waitForTimeout(100);
+        bLoaded = await waitTrace(b, (e) => e.event === 'progress_loaded', 100).catch(() => null);
+      }
+      check(!!bLoaded && !!want && bLoaded.level === want,
+        'the game open twice: the other tab, touched, starts from the newer save', `loaded ${JSON.stringify(bLoaded)}`);
+      await waitTrace(b, (e) => e.event === 'tower_assembled', 60000);
+      await b.waitForTimeout(500);
+      // The tab goes in the moment its copy starts, as a tab closed right after a save does.
+      await b.evaluate(() => {
+        const persistFiles = Module.persistFiles;
+        Module.persistFiles = (path) => {
+          persistFiles(path);
+          window.copyUnderWay = Module.savesInFlight();
+          sessionStorage.setItem('copyUnderWay', String(window.copyUnderWay));
+          location.reload();
+        };
+      });
+      const sound = await shown(b, /\/SoundOn$/);
+      const gone = b.waitForEvent('load', { timeout: 10000 }).then(() => true, () => false);
+      if (sound) await tap(twice.cdp, sound.left + sound.width / 2, sound.top + sound.height / 2);
+      await gone;
+      const inFlight = await b.evaluate(() => sessionStorage.getItem('copyUnderWay') === 'true').catch(() => false);
+      await waitTrace(b, (e) => e.event === 'tower_assembled', 60000);
+      await b.waitForTimeout(300);
+      const muted = await shown(b, /\/SoundOff$/);
+      check(!!sound && inFlight && !!muted, 'a reload with the save on its way to the browser\'s storage keeps it',
+        `${sound ? 'muted' : 'no sound toggle'}, ${inFlight ? 'reloaded with the copy under way' : 'no copy seen under way'}; `
+        + `${muted ? 'muted after the reload' : 'sound on after the reload'}`);
+      const c = await twice.context.newPage();
+      await c.goto(base + 'index.html?trace=1&nosw=1');
+      const cLoaded = await waitTrace(c, (e) => e.event === 'progress_loaded', 60000);
+      check(!!cLoaded && !!want && cLoaded.level === want, 'a third visit finds the newer level',
+        JSON.stringify(cLoaded));
+      await twice.context.close();
+    }
+
     // The same play at the drawing scale held where it starts (adapt=0):
     // the frame rate the page had before it followed its frame times.
     figures.fixedScale = await fixedScalePlay(browser, base, 'play-fixed-scale');

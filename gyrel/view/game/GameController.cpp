@@ -237,6 +237,7 @@ void GameController::OnApplicationPause(bool paused) {
   // player resumes it as from any pause.
   _away = paused;
   if (paused && !testGyrel && _ball && _ball->IsGamePlaying() && !gamePaused) Pause();
+  if (paused) KeepCompletedLevelWhileAway();
 }
 
 void GameController::TurnByKeys(const engine::Input& input, float unscaledSeconds) {

@@ -129,7 +129,8 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void Start() override;
   void Update() override;
   /// The window went to the background (true) or came back: a run in play
-  /// pauses, as the Escape key pauses it.
+  /// pauses, as the Escape key pauses it; on the level-end screen the
+  /// completed level is saved, since an app that is away may be closed unheard.
   void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
   void OnApplicationQuit() override;
@@ -154,6 +155,12 @@ class GameController : public engine::ComponentT<GameController, engine::View> {
   void HideBanner();
   void SetAdmobConfigValues();
   void SaveProgress();
+  /// Saves the progress as it stands with `level` and the unlocks `unlocked`
+  /// in place of the ones in play.
+  void SaveProgressAt(int level, const std::vector<bool>& unlocked);
+  /// On the level-end screen (or a pause over it): saves the next level, as
+  /// the next-level control will, without leaving the screen.
+  void KeepCompletedLevelWhileAway();
   void LoadProgress();
   void ApplySkinFromIndex(int index);
   std::string ReturnBallSkinIcon(int index) const;

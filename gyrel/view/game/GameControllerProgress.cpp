@@ -15,14 +15,18 @@ namespace gyrel {
 using engine::Trace;
 
 void GameController::SaveProgress() {
-  GyrelProgress record;
   unlockedSkins = _skinApplier->UpdateConditions(score, levelNo);
-  record.level = levelNo;
+  SaveProgressAt(levelNo, unlockedSkins);
+}
+
+void GameController::SaveProgressAt(int level, const std::vector<bool>& unlocked) {
+  GyrelProgress record;
+  record.level = level;
   record.musicOn = musicOn;
   record.soundOn = soundOn;
   record.score = score;
   record.vibrateOn = vibrateOn;
-  record.unlockedSkins = unlockedSkins;
+  record.unlockedSkins = unlocked;
   record.currentSelectedSkinIndex = currentSelectedSkinIndex;
   record.currentThemeIndex = currentThemeIndex;
   record.themeChanged = themeChanged;
@@ -57,6 +61,19 @@ void GameController::OnApplicationQuit() {
   levelNo = engine::SaturatingAdd(levelNo, 1);
   Trace::Get().Emit("level_kept_on_quit", [&] { return Trace::Fields{{"levelNo", levelNo}}; });
   SaveProgress();
+}
+
+void GameController::KeepCompletedLevelWhileAway() {
+  // A phone closes an app (a browser its tab) that is away without a word to
+  // it: the level just completed is written as the next-level control would
+  // write it, while the screen stays as it is. The level number in play is
+  // left alone, so "next level" on coming back saves the same level again
+  // and a quit on the screen keeps it once more, not one level further.
+  if (testGyrel || !_uiController) return;
+  if (_uiController->lastActiveMessage != UIController::MessageState::CONTINUE) return;
+  const int next = engine::SaturatingAdd(levelNo, 1);
+  Trace::Get().Emit("level_kept_while_away", [&] { return Trace::Fields{{"levelNo", next}}; });
+  SaveProgressAt(next, _skinApplier->UpdateConditions(score, next));
 }
 
 void GameController::LoadProgress() {
