@@ -16,8 +16,12 @@ namespace engine {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // Mixer groups may lift a source above 0 dB; OpenAL's default ceiling is 1.
+// (The browser's OpenAL caps no gain, and refuses a ceiling above 1: its
+// refusal would stay behind as the error the next upload of a clip reads.)
 constexpr float kMaxVoiceGain = 16.0f;
+#endif
 
 void SetUpVoice(ALuint voice) {
   alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -26,7 +30,9 @@ void SetUpVoice(ALuint voice) {
 #ifdef AL_DIRECT_CHANNELS_SOFT
   alSourcei(voice, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
 #endif
+#ifndef __EMSCRIPTEN__
   alSourcef(voice, AL_MAX_GAIN, kMaxVoiceGain);
+#endif
   alSourcef(voice, AL_GAIN, 0.0f);
 }
 

@@ -214,8 +214,9 @@ async function main() {
     // --- First frame, touch, sound, pause and settings, the hidden tab ---
     const { context, page, cdp } = await phonePage(browser);
     await cdp.send('Performance.enable');
-    const notFound = [];
+    const notFound = [], soundErrors = [];
     page.on('response', (r) => { if (r.status() === 404) notFound.push(new URL(r.url()).pathname); });
+    page.on('console', (m) => { if (/\[error\] audio:/.test(m.text())) soundErrors.push(m.text()); });
     await page.goto(base + 'index.html?trace=1&nosw=1');
     check(await waitFrames(page, 1, 60000), 'the first frame shows');
     figures.firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
@@ -251,6 +252,8 @@ async function main() {
     const after = await page.evaluate(() => window.gyrelAudioContexts.map((c) => c.state));
     check(after.length > 0 && after.every((s) => s === 'running'), 'the audio context runs after the first touch',
       `${before.join(',')} before, ${after.join(',')} after`);
+    // By now the sound device is open and every clip made and uploaded.
+    check(soundErrors.length === 0, 'the sound device takes every voice and clip without an error', soundErrors.join('; '));
     a = b;
     await drag(cdp, page, 250, 600, -70, 1000);
     await page.waitForTimeout(150);
